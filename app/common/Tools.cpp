@@ -1,0 +1,149 @@
+#include "common/Tools.h"
+
+#include "common/Logger.h"
+#include "platform/UiServices.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QRandomGenerator>
+#include <cmath>
+
+namespace Tools {
+
+bool showToast(ToastService *toasts, const QString &text, int autoHideMs) {
+    if (text.isEmpty())
+        return false;
+    Logger::of("/common/Tools").log("展示Toast: " + text);
+    if (toasts)
+        toasts->show(text, autoHideMs);
+    return true;
+}
+
+int randInt(int low, int high) {
+    if (high <= low)
+        return low;
+    return QRandomGenerator::system()->bounded(low, high);
+}
+
+bool isNullValue(const QVariant &v) {
+    return !v.isValid() || v.typeId() == QMetaType::Nullptr;
+}
+
+bool isNumber(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool keyExists(const QVariantMap &map, const QStringList &path) {
+    if (path.isEmpty())
+        return true;
+    const QVariantMap *current = &map;
+    QVariantMap holder;
+    for (qsizetype i = 0; i + 1 < path.size(); ++i) {
+        auto it = current->constFind(path[i]);
+        if (it == current->constEnd() || isNullValue(*it) || it->typeId() != QMetaType::QVariantMap)
+            return false;
+        holder = it->toMap();
+        current = &holder;
+    }
+    return current->contains(path.last());
+}
+
+QVariant getValue(const QVariantMap &map, const QStringList &path) {
+    if (path.isEmpty() || !keyExists(map, path))
+        return {};
+    QVariant v = map.value(path.first());
+    for (qsizetype i = 1; i < path.size(); ++i)
+        v = v.toMap().value(path[i]);
+    return isNullValue(v) ? QVariant() : v;
+}
+
+QString getStringValue(const QVariantMap &map, const QStringList &path, const QString &defaultValue) {
+    const QVariant v = getValue(map, path);
+    if (!v.isValid())
+        return defaultValue;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    if (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantList)
+        return QString::fromUtf8(QJsonDocument::fromVariant(v).toJson(QJsonDocument::Compact));
+    return v.toString();
+}
+
+qint64 getIntValue(const QVariantMap &map, const QStringList &path, qint64 defaultValue) {
+    const QVariant v = getValue(map, path);
+    if (!isNumber(v))
+        return defaultValue;
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d))
+            return defaultValue;
+        return static_cast<qint64>(std::trunc(d));
+    }
+    return v.toLongLong();
+}
+
+double getDoubleValue(const QVariantMap &map, const QStringList &path) {
+    const QVariant v = getValue(map, path);
+    return isNumber(v) ? v.toDouble() : 0.0;
+}
+
+bool getBoolValue(const QVariantMap &map, const QStringList &path) {
+    const QVariant v = getValue(map, path);
+    return v.typeId() == QMetaType::Bool && v.toBool();
+}
+
+} // namespace Tools
+
+namespace Datetime {
+
+qint64 time() {
+    return QDateTime::currentMSecsSinceEpoch() / 1000;
+}
+
+QString timeFormattedAt(const QDateTime &at, int digits) {
+    // Local "yyyy-MM-dd HH:mm:ss.ffffff"; characters 11 .. digits + 20 of it.
+    const QString full = at.toString("yyyy-MM-dd HH:mm:ss.zzz") + "000";
+    digits = std::clamp(digits, 0, 6);
+    return full.mid(11, digits + 9);
+}
+
+QString timeFormatted(int digits) {
+    return timeFormattedAt(QDateTime::currentDateTime(), digits);
+}
+
+} // namespace Datetime
+
+namespace Numeric {
+
+std::optional<quint64> hexToInt(const QString &text) {
+    quint64 value = 0;
+    for (const QChar c : text) {
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c.unicode() - '0';
+        else if (c >= 'a' && c <= 'f')
+            digit = c.unicode() - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            digit = c.unicode() - 'A' + 10;
+        else
+            return std::nullopt;
+        value = (value << 4) | quint64(digit); // higher digits shift out past 16 places
+    }
+    return value;
+}
+
+} // namespace Numeric

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+#include <optional>
+
+class ToastService;
+
+/// Small routines every module uses: the toast, random draws, MD5, and the value accessors that
+/// read nested maps (global data, settings) along a key path with a default.
+namespace Tools {
+
+/// Shows `text` as a toast; an empty text shows nothing and gives false.
+bool showToast(ToastService *toasts, const QString &text, int autoHideMs = 2000);
+
+/// A uniformly random n with low <= n < high, from a fresh draw of the system generator.
+int randInt(int low, int high);
+
+/// MD5 of the UTF-8 bytes, 32 lower-case hexadecimal characters.
+QString strToMd5(const QString &text);
+
+/// True when every key but the last leads to a non-null map and the last key is present.
+bool keyExists(const QVariantMap &map, const QStringList &path);
+/// The value at the path; an invalid QVariant when the path is missing or the value is null.
+QVariant getValue(const QVariantMap &map, const QStringList &path);
+/// The value's text form (numbers in decimal); the default when missing or null.
+QString getStringValue(const QVariantMap &map, const QStringList &path, const QString &defaultValue = {});
+/// The number truncated toward zero; the default when missing, null or not a number.
+qint64 getIntValue(const QVariantMap &map, const QStringList &path, qint64 defaultValue = 0);
+/// The number as a real; 0 when missing, null or not a number.
+double getDoubleValue(const QVariantMap &map, const QStringList &path);
+/// The boolean; false when missing, null or not a boolean.
+bool getBoolValue(const QVariantMap &map, const QStringList &path);
+
+bool isNullValue(const QVariant &v);
+bool isNumber(const QVariant &v);
+
+} // namespace Tools
+
+/// Clock readings in the forms the pages log and show.
+namespace Datetime {
+/// Whole seconds since the epoch.
+qint64 time();
+/// Local time of day "HH:mm:ss." followed by `digits` fraction digits (0 to 6).
+QString timeFormatted(int digits = 3);
+/// The same text for a given local date-time (for tests).
+QString timeFormattedAt(const class QDateTime &at, int digits = 3);
+} // namespace Datetime
+
+namespace Numeric {
+inline constexpr const char *invalidHexMessage = "Invalid hexadecimal value";
+/// Reads unsigned hexadecimal digits, most significant first; nullopt on any other character.
+/// Digits more than 16 places from the end contribute nothing.
+std::optional<quint64> hexToInt(const QString &text);
+} // namespace Numeric
