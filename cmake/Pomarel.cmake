@@ -11,9 +11,11 @@ endfunction()
 function(pomarel_add_area target)
     cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES" ${ARGN})
     qt_add_library(${target} STATIC)
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
     qt_add_qml_module(${target}
         URI ${ARG_URI}
         VERSION 1.0
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
         SOURCES ${ARG_SOURCES}
         QML_FILES ${ARG_QML_FILES}
         RESOURCES ${ARG_RESOURCES}
