@@ -21,6 +21,7 @@ function(pomarel_add_area target)
         RESOURCES ${ARG_RESOURCES}
         NO_PLUGIN_OPTIONAL)
     target_link_libraries(${target} PUBLIC pomarel_app_interface)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
     set_property(GLOBAL APPEND PROPERTY POMAREL_AREAS ${target})
     string(REPLACE "." "_" plugin_class "${ARG_URI}")
     set_property(GLOBAL APPEND PROPERTY POMAREL_AREA_PLUGINS "${plugin_class}Plugin")
@@ -32,6 +33,7 @@ function(pomarel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE pomarel_test_support ${ARG_LIBS})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
