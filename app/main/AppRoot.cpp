@@ -1,6 +1,11 @@
 #include "main/AppRoot.h"
 
+#include "common/Api.h"
 #include "common/Clock.h"
+#include "common/CloudApi.h"
+#include "common/Global.h"
+#include "common/LinuxClientInfo.h"
+#include "common/Tools.h"
 #include "common/Random.h"
 #include "common/Settings.h"
 #include "qml_plugins.h"
@@ -21,6 +26,20 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
         m_settings = std::make_unique<Settings>(*platform.preferences);
         m_env.settings = m_settings.get();
     }
+
+    // The service client. Global and Api reach each other (and the settings) through the Env.
+    Settings *settings = m_settings.get();
+    m_clientInfo = std::make_unique<LinuxClientInfo>(
+        platform, LinuxClientInfo::Options{.globalInitTime = [settings] {
+            return settings ? Tools::getIntValue(settings->getSystem(), {QStringLiteral("globalInitTime")}) : 0;
+        }});
+    m_global = std::make_unique<Global>(m_env);
+    m_api = std::make_unique<Api>(m_env);
+    m_cloudApi = std::make_unique<CloudApi>(m_env);
+    m_env.clientInfo = m_clientInfo.get();
+    m_env.global = m_global.get();
+    m_env.api = m_api.get();
+    m_env.cloudApi = m_cloudApi.get();
 }
 
 AppRoot::~AppRoot() = default;

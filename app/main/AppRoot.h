@@ -12,6 +12,10 @@ class QQuickView;
 class Clock;
 class Random;
 class Settings;
+class Global;
+class Api;
+class CloudApi;
+class ClientInfo;
 
 /// The composition root: builds every service of App once from the platform the host hands over,
 /// and wires them into the Env that pages receive. Nothing else creates services.
@@ -34,4 +38,8 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Random> m_random;
     std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ClientInfo> m_clientInfo;
+    std::unique_ptr<Global> m_global;
+    std::unique_ptr<Api> m_api;
+    std::unique_ptr<CloudApi> m_cloudApi;
 };
