@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Preferences;
 class TrayService;
 class WindowManager;
@@ -26,4 +28,6 @@ struct Platform {
     ScreenInfo *screen = nullptr;
     PackageInfo *packageInfo = nullptr;
     ProxyChannel *proxyChannel = nullptr;
+    /// A base address given on the host's command line ("--api-root"); empty when none.
+    QString apiRootOverride;
 };
