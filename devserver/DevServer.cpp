@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <httplib.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
@@ -139,9 +140,18 @@ bool DevServer::start() {
     d->server->set_payload_max_length(kMaxBody);
     d->server->set_read_timeout(10);
     d->server->set_write_timeout(10);
+    d->server->set_tcp_nodelay(true);
     d->server->set_keep_alive_timeout(2);
     d->server->set_keep_alive_max_count(50);
     d->routes();
+    // The library listens with a backlog of 5, which turns a burst of connections into SYN
+    // retries of a second or more; widen it on the listening socket once it is bound.
+    auto listenFd = std::make_shared<std::atomic<int>>(-1);
+    d->server->set_socket_options([listenFd](socket_t sock) {
+        httplib::default_socket_options(sock);
+        int expected = -1;
+        listenFd->compare_exchange_strong(expected, int(sock));
+    });
 
     const std::string host = toStd(d->options.host);
     if (d->options.port == 0) {
@@ -156,6 +166,8 @@ bool DevServer::start() {
         d->server.reset();
         return false;
     }
+    if (listenFd->load() >= 0)
+        ::listen(listenFd->load(), SOMAXCONN);
     QString shownHost = d->options.host;
     if (shownHost == QLatin1String("0.0.0.0") || shownHost.isEmpty())
         shownHost = QStringLiteral("127.0.0.1");

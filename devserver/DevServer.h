@@ -16,8 +16,9 @@ struct DevServerOptions {
     QString cloudUrl, apiUrl1, apiUrl2; // empty: this server's own addresses
     /// PBKDF2-HMAC-SHA256 rounds for stored passwords; tests may lower it to stay fast.
     int passwordHashIterations = 120000;
-    /// Worker threads; each keep-alive connection holds one while it is open.
-    int threads = 64;
+    /// Worker threads. Each open keep-alive connection holds one, so this bounds the clients served
+    /// at once; the rest wait in the accept queue.
+    int threads = 256;
     /// Write one line per request to standard error.
     bool logRequests = true;
 };

@@ -189,13 +189,18 @@ QString htmlEscape(const QString &s) {
     return s.toHtmlEscaped();
 }
 
-void logLine(const QString &line) {
+void writeLine(const QString &line) {
     const QByteArray bytes = (QStringLiteral("[devserver] ") + line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
 
 } // namespace
+
+void ServiceState::logLine(const QString &line) const {
+    if (m_options.logRequests)
+        writeLine(line);
+}
 
 QJsonObject Reply::envelope() const {
     QJsonObject o = extra;
@@ -575,26 +580,38 @@ QJsonArray ServiceState::messagesOf(const Account &account) const {
     return out;
 }
 
+// Counting and finding the top unread message skip the time texts: the global data asks for
+// both on every call.
 int ServiceState::unreadCount(const Account &account) const {
     int n = 0;
-    for (const QJsonValue &m : messagesOf(account))
-        n += m.toObject().value(QStringLiteral("is_read")).toBool() ? 0 : 1;
+    for (const QJsonObject &m : account.ownMessages)
+        n += account.read.contains(m.value(QStringLiteral("message_id")).toInt()) ? 0 : 1;
+    for (const QJsonValue &v : m_seed.value(QStringLiteral("messages")).toArray())
+        n += account.read.contains(v.toObject().value(QStringLiteral("message_id")).toInt()) ? 0 : 1;
     return n;
 }
 
 QJsonObject ServiceState::topUnread(const Account &account) const {
-    for (const QJsonValue &v : messagesOf(account)) {
-        const QJsonObject m = v.toObject();
-        if (m.value(QStringLiteral("is_read")).toBool())
-            continue;
-        const QString title = m.value(QStringLiteral("title")).toString();
-        const QString content = m.value(QStringLiteral("content")).toString();
-        return {{QStringLiteral("message_id"), m.value(QStringLiteral("message_id"))},
-                {QStringLiteral("title"), title},
-                {QStringLiteral("content"), content},
-                {QStringLiteral("concat_text"), title + QStringLiteral("：") + content}};
-    }
-    return {};
+    QJsonObject found;
+    for (const QJsonObject &m : account.ownMessages)
+        if (!account.read.contains(m.value(QStringLiteral("message_id")).toInt())) {
+            found = m;
+            break;
+        }
+    if (found.isEmpty())
+        for (const QJsonValue &v : m_seed.value(QStringLiteral("messages")).toArray())
+            if (!account.read.contains(v.toObject().value(QStringLiteral("message_id")).toInt())) {
+                found = v.toObject();
+                break;
+            }
+    if (found.isEmpty())
+        return {};
+    const QString title = found.value(QStringLiteral("title")).toString();
+    const QString content = found.value(QStringLiteral("content")).toString();
+    return {{QStringLiteral("message_id"), found.value(QStringLiteral("message_id"))},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("content"), content},
+            {QStringLiteral("concat_text"), title + QStringLiteral("：") + content}};
 }
 
 QJsonObject ServiceState::userData(Account &account, const Call &call) {

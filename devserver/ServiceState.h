@@ -83,6 +83,7 @@ private:
     };
 
     void buildRoutes();
+    void logLine(const QString &line) const;
     TemporaryPassword makeTemporaryPassword() const;
     void clearLocked();
     Account *resolveLocked(const Call &call, QString *error);
