@@ -54,7 +54,7 @@ public:
     /// Flags: "abnormal", "expired", "flow_exhausted", "checkin_lose". The target is a device id,
     /// an account identifier or a user id.
     void setAccountFlag(const QString &deviceIdOrAccount, const QString &flag, bool on);
-    /// Forgets every account, order and fault and reloads the seed.
+    /// Forgets every account, order, code, upload and fault; the seed stays.
     void reset();
 
     struct Impl;
