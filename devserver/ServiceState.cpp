@@ -319,7 +319,7 @@ Reply ServiceState::handle(const Call &call) {
         lock.lock();
         account = resolveLocked(call, &error);
         if (!account && error.isEmpty())
-            account = &createDeviceAccountLocked(call.deviceId, password);
+            account = &createDeviceAccountLocked(call.deviceId, password, call.userAgent);
     }
     if (!account)
         return Reply::error(10401, error);
@@ -394,7 +394,8 @@ ServiceState::ServiceState::TemporaryPassword ServiceState::makeTemporaryPasswor
 }
 
 ServiceState::Account &ServiceState::createDeviceAccountLocked(const QString &deviceId,
-                                                               const TemporaryPassword &password) {
+                                                               const TemporaryPassword &password,
+                                                               const QString &userAgent) {
     // A device label that never collides with an e-mail or mobile identifier.
     QString label;
     do {
@@ -403,7 +404,10 @@ ServiceState::Account &ServiceState::createDeviceAccountLocked(const QString &de
     Account &account = createAccountLocked(label, password.hash, true);
     account.passwordRaw = password.raw;
     bindDeviceLocked(account, deviceId);
-    logLine(QStringLiteral("new device account %1 (user %2)").arg(label).arg(account.userId));
+    logLine(QStringLiteral("new device account %1 (user %2) for %3")
+                .arg(label)
+                .arg(account.userId)
+                .arg(userAgent.isEmpty() ? QStringLiteral("an unnamed client") : userAgent.left(200)));
     return account;
 }
 
@@ -721,7 +725,7 @@ Reply ServiceState::onRenew(const Call &call, Account &) {
     m_mutex.unlock();
     const TemporaryPassword password = makeTemporaryPassword();
     m_mutex.lock();
-    Account &fresh = createDeviceAccountLocked(call.deviceId, password);
+    Account &fresh = createDeviceAccountLocked(call.deviceId, password, call.userAgent);
     const QString token = issueTokenLocked(fresh, call.deviceId);
     Call asFresh = call;
     asFresh.token = token;

@@ -88,7 +88,8 @@ private:
     void clearLocked();
     Account *resolveLocked(const Call &call, QString *error);
     Account *findByIdentifierLocked(const QString &identifier);
-    Account &createDeviceAccountLocked(const QString &deviceId, const TemporaryPassword &password);
+    Account &createDeviceAccountLocked(const QString &deviceId, const TemporaryPassword &password,
+                                       const QString &userAgent);
     Account &createAccountLocked(const QString &email, const QString &passwordHash, bool isDevice);
     QString issueTokenLocked(Account &account, const QString &deviceId);
     QString tokenForLocked(Account &account, const Call &call);
