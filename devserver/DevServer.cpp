@@ -449,11 +449,14 @@ void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Resp
         answer(res, Reply::error(10003, QStringLiteral("请求内容过大")).envelope(), true);
         return;
     }
+    // Undecryptable and malformed texts get one and the same answer: telling bad padding apart
+    // from a bad format would hand out a padding oracle on the unauthenticated CBC text.
+    auto refuse = [&] {
+        answer(res, Reply::error(10004, QStringLiteral("请求无法解析")).envelope(), true);
+    };
     const std::optional<QString> plain = Encrypt::aesDecrypt(sealed);
-    if (!plain) {
-        answer(res, Reply::error(10004, QStringLiteral("请求无法解密")).envelope(), true);
-        return;
-    }
+    if (!plain)
+        return refuse();
     // headers ~ method ~ path ~ params; the parameters come last and may contain anything.
     QStringList parts;
     qsizetype from = 0;
@@ -464,26 +467,23 @@ void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Resp
         parts << plain->mid(from, at - from);
         from = at + kSeparator.size();
     }
-    auto refuse = [&](const QString &why) {
-        answer(res, Reply::error(10005, QStringLiteral("请求格式错误: ") + why).envelope(), true);
-    };
     if (parts.size() != 3)
-        return refuse(QStringLiteral("应为四段"));
+        return refuse();
     parts << plain->mid(from);
     const QJsonDocument headers = QJsonDocument::fromJson(parts[0].toUtf8());
     if (!headers.isObject())
-        return refuse(QStringLiteral("请求头不是对象"));
+        return refuse();
     Call call;
     call.method = parts[1];
     call.path = parts[2];
     if (call.method != QLatin1String("GET") && call.method != QLatin1String("POST"))
-        return refuse(QStringLiteral("不支持的方法"));
+        return refuse();
     if (!call.path.startsWith(QLatin1Char('/')))
-        return refuse(QStringLiteral("路径无效"));
+        return refuse();
     if (parts[3] != QLatin1String("null")) {
         const QJsonDocument params = QJsonDocument::fromJson(parts[3].toUtf8());
         if (!params.isObject())
-            return refuse(QStringLiteral("参数不是对象"));
+            return refuse();
         call.params = params.object();
     }
     const QJsonObject h = headers.object();

@@ -70,12 +70,18 @@ TEST_F(Transport, EncryptedRefusalsAreEnvelopesWithNonZeroCodes) {
         {"device mismatch", {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}, "dev-other"},
         {"bad device id", {{"a", token}, {"p", sealedText(R"({"X-Client-Device-Id":"a b"})" + sep + "GET" + sep + "/user/app" + sep + "null")}}, "a b"},
     };
+    QSet<QString> unreadable; // code and message of texts that are undecryptable or malformed
     for (const Case &c : cases) {
         const WireAnswer a = w.sealedRaw(c.form, QString::fromLatin1(c.device));
         ASSERT_TRUE(a.envelope) << c.name << ": " << a.text.toStdString();
         EXPECT_NE(a.code(), 0) << c.name;
         EXPECT_FALSE(a.message().isEmpty()) << c.name;
+        const QString name = QString::fromLatin1(c.name);
+        if (name == "wrong padding" || name == "bad base64" || name == "three parts" || name == "params not JSON")
+            unreadable.insert(QString::number(a.code()) + a.message());
     }
+    // Bad padding must not be told apart from a bad format (no padding oracle).
+    EXPECT_EQ(unreadable.size(), 1);
     // A parameter text may hold the separator itself: only the first three split.
     const WireAnswer ok = w.sealedRaw(
         {{"a", token}, {"p", sealedText(headers + sep + "POST" + sep + "/user/redeem/use" + sep +
