@@ -57,6 +57,8 @@ constexpr int kCodeAlreadyRegistered = 50003;
 constexpr qint64 kDay = 86400;
 constexpr int kMaxAccounts = 100000;
 constexpr int kMaxImages = 256;
+constexpr int kMaxOrders = 100000;
+constexpr int kMaxTrackedLogins = 10000;
 constexpr int kCodeLifetimeSecs = 600;
 constexpr int kCodeResendSecs = 59;
 const QString kTokenAlphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
@@ -966,6 +968,8 @@ Reply ServiceState::onOrderCreate(const Call &call, Account &account) {
             method = m.toObject();
     if (product.isEmpty() || method.isEmpty())
         return Reply::error(40091, QStringLiteral("商品或支付方式不存在"));
+    if (m_orders.size() >= kMaxOrders)
+        return Reply::error(40095, QStringLiteral("服务繁忙，请稍后重试"));
 
     auto order = std::make_shared<Order>();
     order->number = QStringLiteral("P") + serviceTime(nowSecs()).toString(QStringLiteral("yyyyMMddHHmmss")) +
@@ -1136,6 +1140,8 @@ Reply ServiceState::onLogin(const Call &call, Account &) {
     if (!bindDevice.isEmpty() && bindDevice != call.deviceId)
         return Reply::error(40014, QStringLiteral("设备标识不符"));
     const qint64 now = nowSecs();
+    if (m_failedLogins.size() > kMaxTrackedLogins && !m_failedLogins.contains(id))
+        m_failedLogins.clear(); // a flood of made-up identifiers must not grow this without end
     QList<qint64> &failures = m_failedLogins[id];
     failures.erase(std::remove_if(failures.begin(), failures.end(), [now](qint64 t) { return t < now - 600; }),
                    failures.end());

@@ -226,6 +226,26 @@ TEST_P(Contract, RegisterLoginResetAndChangePassword) {
     EXPECT_NE(second.refresh().user().value("user_id").toInt(), userId) << "the other device was unbound";
 }
 
+TEST_P(Contract, GuessingPasswordsAndCodesIsBounded) {
+    Wire w = device(QStringLiteral("dev-guess"));
+    ASSERT_EQ(registerAccount(w, "dave@example.com", "secret123").code(), 0);
+    w.token.clear();
+    auto login = [&](const QString &password) {
+        return w.post("/user/account/login", {{"email", "dave@example.com"}, {"password", password}, {"invite_code", ""}});
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(login(QStringLiteral("wrong%1x").arg(i)).code(), 40018);
+    EXPECT_EQ(login("secret123").code(), 40017) << "locked even with the right password";
+
+    ASSERT_EQ(w.post("/user/account/fetch-email-code", {{"email", "dave@example.com"}}).code(), 0);
+    const QString code = server->lastVerificationCode("dave@example.com");
+    const QString wrong = code == "000000" ? "111111" : "000000";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(w.post("/user/account/reset-password", {{"email", "dave@example.com"}, {"code", wrong}, {"password_new", "better456"}}).code(), 0);
+    EXPECT_NE(w.post("/user/account/reset-password", {{"email", "dave@example.com"}, {"code", code}, {"password_new", "better456"}}).code(), 0)
+        << "five wrong tries void the code";
+}
+
 TEST_P(Contract, BindingMergesTheTemporaryAccount) {
     Wire w = device(QStringLiteral("dev-bind"));
     const double before = w.refresh().user().value("vip_time_seconds").toDouble();
