@@ -6,7 +6,7 @@
 /// How the reference service listens and what it publishes about the demo node and the endpoint list.
 struct DevServerOptions {
     QString host = "127.0.0.1";
-    int port = 0; // 0: an ephemeral port, read back with DevServer::port()
+    int port = 0;            // 0: an ephemeral port, read back with DevServer::port()
     QString tlsCert, tlsKey; // both set: HTTPS
     QString seedFile;        // empty: the built-in fixture
     QString nodeHost = "127.0.0.1";
