@@ -3,7 +3,7 @@
 # and the companion their process names, then repairs what a crashed session left: when no core
 # runs, a system proxy still pointing at our SOCKS port is cleared.
 set -u
-source "$(dirname "$0")/common.sh"
+source "${0%/*}/common.sh"
 umask 077
 mkdir -p "$DATA_DIR" || fail 1 "cannot create $DATA_DIR"
 chmod 700 "$DATA_DIR"

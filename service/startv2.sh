@@ -3,7 +3,7 @@
 # starts or restarts the HTTP companion with privoxy.config, with "0" keeps the running one.
 # Exits 0 only when the core's SOCKS port (and a started companion's HTTP port) accepts.
 set -u
-source "$(dirname "$0")/common.sh"
+source "${0%/*}/common.sh"
 umask 077
 restart_companion="${1:-1}"
 
@@ -22,12 +22,12 @@ if [ "$restart_companion" != 0 ]; then
 fi
 accepting "$socks_port" && fail 3 "port $socks_port is taken by another program"
 
-"$DATA_DIR/$CORE_NAME" -config "$DATA_DIR/tarvixlf-run.conf" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixlf-run.log" &
+"$DATA_DIR/$CORE_NAME" -config "$DATA_DIR/tarvixlf-run.conf" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixlf-run.log" {NAP_FD}>&- &
 core_pid=$!
 echo "$core_pid" >"$DATA_DIR/$CORE_NAME.pid"
 if [ "$restart_companion" != 0 ]; then
     # In the foreground mode the companion logs to standard error: that is its log file.
-    "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" &
+    "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" {NAP_FD}>&- &
     companion_pid=$!
     echo "$companion_pid" >"$DATA_DIR/$COMPANION_NAME.pid"
 fi
