@@ -32,23 +32,24 @@ alive() {
     [ "$comm" = "$2" ] && running "$1"
 }
 
-# pid_of NAME: the pid our scripts recorded for NAME, when that process still runs.
+# pid_of NAME: sets PID to the pid our scripts recorded for NAME, when that process still runs.
 pid_of() {
-    local pid
+    PID=
     [ -r "$DATA_DIR/$1.pid" ] || return 1
-    read -r pid <"$DATA_DIR/$1.pid" || return 1
-    [[ "$pid" =~ ^[0-9]+$ ]] || return 1
-    alive "$pid" "$1" || return 1
-    echo "$pid"
+    read -r PID <"$DATA_DIR/$1.pid" || return 1
+    [[ "$PID" =~ ^[0-9]+$ ]] && alive "$PID" "$1" && return 0
+    PID=
+    return 1
 }
 
 # stop_named NAME: SIGTERM, then SIGKILL after 3 s. Fails only when the process outlives both.
 stop_named() {
     local pid i
-    if ! pid=$(pid_of "$1"); then
-        rm -f "$DATA_DIR/$1.pid"
+    if ! pid_of "$1"; then
+        forget "$1"
         return 0
     fi
+    pid=$PID
     kill -TERM "$pid" 2>/dev/null
     for ((i = 0; i < 300; i++)); do
         alive "$pid" "$1" || break
@@ -62,8 +63,13 @@ stop_named() {
         done
     fi
     alive "$pid" "$1" && return 1
-    rm -f "$DATA_DIR/$1.pid"
+    forget "$1"
     return 0
+}
+
+# forget NAME: drops a stale pid file (rm only when there is one: a child process costs).
+forget() {
+    [ ! -e "$DATA_DIR/$1.pid" ] || rm -f "$DATA_DIR/$1.pid"
 }
 
 # accepting PORT: something accepts TCP connections on 127.0.0.1:PORT.
@@ -85,10 +91,21 @@ wait_accepting() {
     return 1
 }
 
-# The ports, read back from the rendered configurations.
+# The ports, read back from the rendered configurations into PORT. Values inside the core's
+# configuration are JSON-escaped, so only the inbound's own line can match.
 core_socks_port() {
-    sed -n '/"tag": "socks-in"/{s/.*"port": \([0-9][0-9]*\).*/\1/p;q}' "$DATA_DIR/tarvixlf-run.conf" 2>/dev/null
+    local line pattern='"tag": "socks-in".*"port": ([0-9]+)'
+    PORT=
+    while read -r line; do
+        [[ "$line" =~ $pattern ]] && PORT=${BASH_REMATCH[1]} && return 0
+    done 2>/dev/null <"$DATA_DIR/tarvixlf-run.conf"
+    return 1
 }
 companion_http_port() {
-    sed -n '/^listen-address /{s/.*:\([0-9][0-9]*\)$/\1/p;q}' "$DATA_DIR/privoxy.config" 2>/dev/null
+    local line pattern='^listen-address .*:([0-9]+)$'
+    PORT=
+    while read -r line; do
+        [[ "$line" =~ $pattern ]] && PORT=${BASH_REMATCH[1]} && return 0
+    done 2>/dev/null <"$DATA_DIR/privoxy.config"
+    return 1
 }

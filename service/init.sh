@@ -13,11 +13,10 @@ companion_bin="${TARVIX_COMPANION_BIN:-/usr/sbin/privoxy}"
 ln -sfn "$core_bin" "$DATA_DIR/$CORE_NAME"
 ln -sfn "$companion_bin" "$DATA_DIR/$COMPANION_NAME"
 
-if ! pid_of "$CORE_NAME" >/dev/null; then
-    rm -f "$DATA_DIR/$CORE_NAME.pid"
-    port=$(core_socks_port)
-    if [ -n "$port" ] && [ -x "$DATA_DIR/proxy_conf_helper" ]; then
-        "$DATA_DIR/proxy_conf_helper" --mode off --if-port "$port" >/dev/null 2>&1 || true
+if ! pid_of "$CORE_NAME"; then
+    forget "$CORE_NAME"
+    if core_socks_port && [ -x "$DATA_DIR/proxy_conf_helper" ]; then
+        "$DATA_DIR/proxy_conf_helper" --mode off --if-port "$PORT" >/dev/null 2>&1 || true
     fi
 fi
 exit 0
