@@ -144,11 +144,12 @@ BENCHMARK(BM_StartVpnToPortsAccepting)->Arg(3)->Arg(1)->UseManualTime()->Unit(be
 
 constexpr qint64 downloadBytes = 256LL * 1024 * 1024;
 
-double download(const QStringList &proxy, quint16 originPort) {
+double download(const QStringList &proxy, quint16 originPort, QString *error) {
     QProcess curl;
     curl.start("curl", QStringList{"-sS", "-o", "/dev/null", "--noproxy", "", "-w", "%{size_download}"} + proxy +
                            QStringList{QString("http://127.0.0.1:%1/bytes/%2").arg(originPort).arg(downloadBytes)});
     curl.waitForFinished(300000);
+    *error = QString::fromUtf8(curl.readAllStandardError()).trimmed();
     return curl.readAllStandardOutput().toDouble();
 }
 
@@ -167,14 +168,16 @@ void BM_Throughput(benchmark::State &state) {
         port = freePort();
         raw.start("v2ray", {"-config", writeBareConfig(w, port)});
         waitAccepting(port, 20000);
-    } else {
-        QCoro::waitFor(w.channel->invokeMethod("startVPN", w.startArgs(3)));
+    } else if (!QCoro::waitFor(w.channel->invokeMethod("startVPN", w.startArgs(3))).value.toBool()) {
+        state.SkipWithError("startVPN failed");
+        return;
     }
     const QStringList proxy = kind == 1 ? QStringList{"-x", QString("http://127.0.0.1:%1").arg(w.socksPort - 1)}
                                         : QStringList{"--socks5-hostname", QString("127.0.0.1:%1").arg(port)};
     for (auto _ : state) {
-        if (download(proxy, w.node->originPort()) != double(downloadBytes)) {
-            state.SkipWithError("download incomplete");
+        QString error;
+        if (download(proxy, w.node->originPort(), &error) != double(downloadBytes)) {
+            state.SkipWithError(("download incomplete: " + error).toStdString().c_str());
             break;
         }
     }
