@@ -135,26 +135,6 @@ bool accepts(int port) {
     return socket.state() == QAbstractSocket::ConnectedState;
 }
 
-// QtProxyChannel::invokeMethod hands invokeRaw a conditional temporary inside co_await; g++ 12
-// frees the argument map twice there (heap corruption on the first startVPN). Until the host
-// fixes it, the test goes through invokeRaw with a named argument, which is what invokeMethod
-// means to do.
-class HostChannelAdapter : public ProxyChannel {
-public:
-    explicit HostChannelAdapter(QtProxyChannel &inner)
-        : m_inner(inner) {}
-    QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap arguments) override {
-        QVariant raw;
-        if (!arguments.isEmpty())
-            raw = arguments;
-        ChannelReply reply = co_await m_inner.invokeRaw(method, raw);
-        co_return reply;
-    }
-
-private:
-    QtProxyChannel &m_inner;
-};
-
 class HostChannelTest : public ::testing::Test {
 protected:
     HostChannelTest() {
@@ -170,12 +150,10 @@ protected:
         thread = std::make_unique<ChannelThread>(
             [handlerPaths] { return std::make_unique<ProxyServiceHandler>(handlerPaths); });
         channel = std::make_unique<QtProxyChannel>(*thread);
-        adapter = std::make_unique<HostChannelAdapter>(*channel);
-        w.env.platform.proxyChannel = adapter.get();
+        w.env.platform.proxyChannel = channel.get();
         w.env.clock = &clock;
     }
     ~HostChannelTest() override {
-        adapter.reset();
         channel.reset();
         thread.reset();
         // Whatever happened above, no core or companion outlives the test.
@@ -191,7 +169,6 @@ protected:
     HostPaths paths;
     std::unique_ptr<ChannelThread> thread;
     std::unique_ptr<QtProxyChannel> channel;
-    std::unique_ptr<HostChannelAdapter> adapter;
     ProxyWorld w;
     Clock clock;
 };
