@@ -10,6 +10,7 @@
 #include "framework/Env.h"
 #include "platform/Platform.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -221,16 +222,18 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
     if (response.status != 200)
         co_return fail(QStringLiteral("status %1").arg(response.status), networkErrorText);
 
+    // Parsed inside an array so that a bare null (or any other scalar) is told apart from garbage.
     QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
+    const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
+    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
         co_return fail(QStringLiteral("返回内容不是JSON"), badBodyText);
-    if (doc.isNull() || (!doc.isObject() && !doc.isArray()))
+    const QJsonValue value = doc.array().first();
+    if (value.isNull())
         co_return fail(QStringLiteral("返回内容为null"), nullptr);
-    if (!doc.isObject())
+    if (!value.isObject())
         co_return fail(QStringLiteral("返回内容不是对象"), badBodyText);
 
-    QVariantMap result = doc.object().toVariantMap();
+    QVariantMap result = value.toObject().toVariantMap();
     const qint64 code = Tools::getIntValue(result, {QStringLiteral("code")}, 0);
     const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
     log.log(QStringLiteral("完成: code=%1, message=%2").arg(code).arg(message));
