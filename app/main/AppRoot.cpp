@@ -5,6 +5,9 @@
 #include "common/CloudApi.h"
 #include "common/Global.h"
 #include "common/LinuxClientInfo.h"
+#include "common/Network.h"
+#include "common/ProxyService.h"
+#include "common/desktop/DesktopTrayMenu.h"
 #include "common/Tools.h"
 #include "common/Random.h"
 #include "common/Settings.h"
@@ -40,6 +43,17 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     m_env.global = m_global.get();
     m_env.api = m_api.get();
     m_env.cloudApi = m_cloudApi.get();
+
+    // Proxy control: the connection, the latency figures and the tray menu.
+    m_proxy = std::make_unique<ProxyService>(m_env);
+    m_network = std::make_unique<Network>(*m_random, m_proxy.get());
+    m_trayMenu = std::make_unique<DesktopTrayMenu>(m_env);
+    m_env.proxy = m_proxy.get();
+    m_env.network = m_network.get();
+    m_env.trayMenu = m_trayMenu.get();
+    ProxyService *proxy = m_proxy.get();
+    m_api->vpnIsOpen = [proxy] { return proxy->vpnIsOpen(); };
+    connect(m_global.get(), &Global::globalDataApplied, m_trayMenu.get(), &DesktopTrayMenu::updateTrayMenu);
 }
 
 AppRoot::~AppRoot() = default;
