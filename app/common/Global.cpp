@@ -4,6 +4,7 @@
 #include "common/Api.h"
 #include "common/Clock.h"
 #include "common/CloudApi.h"
+#include "common/Json.h"
 #include "common/Logger.h"
 #include "common/ScaffoldActions.h"
 #include "common/Settings.h"
@@ -102,9 +103,9 @@ QCoro::Task<bool> Global::init() {
 
     if (Preferences *prefs = m_env.platform.preferences) {
         const std::optional<QString> text = prefs->getString(kLocalData);
-        const QJsonDocument doc = text ? QJsonDocument::fromJson(text->toUtf8()) : QJsonDocument();
-        if (doc.isObject()) {
-            localData = doc.object().toVariantMap(); // replaces the defaults wholesale
+        const std::optional<QVariantMap> stored = text ? Json::parseObject(*text) : std::nullopt;
+        if (stored) {
+            localData = *stored; // replaces the defaults wholesale
             const QVariant rawValue = Tools::getValue(localData, {kApiRawData});
             m_savedRaw = rawValue;
             const std::optional<QVariantMap> body =
@@ -282,11 +283,7 @@ void Global::loadGlobalData(const QVariantMap &body) {
 std::optional<QVariantMap> Global::getApiBodyByRaw(const std::optional<QString> &raw) {
     if (!raw)
         return QVariantMap();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(raw->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object().toVariantMap();
+    return Json::parseObject(*raw);
 }
 
 bool Global::save() {
@@ -294,10 +291,18 @@ bool Global::save() {
     if (!prefs)
         return false;
     // Only a body that was applied successfully is persisted: a rejected body stays in memory for
-    // the account checks, but the next start must not render from it.
-    QVariantMap out = localData;
-    out.insert(kApiRawData, m_savedRaw);
-    if (!Settings::writeObject(*prefs, kLocalData, out)) {
+    // the account checks, but the next start must not render from it. The raw body is by far the
+    // largest value; it is quoted straight into the text instead of going through a JSON document.
+    QVariantMap rest = localData;
+    rest.remove(kApiRawData);
+    QString text = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact));
+    text.chop(1); // the closing brace
+    if (text.size() > 1)
+        text += QLatin1Char(',');
+    text += Json::quoted(kApiRawData) + QLatin1Char(':') +
+            (Tools::isNullValue(m_savedRaw) ? QStringLiteral("null") : Json::quoted(m_savedRaw.toString())) +
+            QLatin1Char('}');
+    if (!prefs->setString(kLocalData, text)) {
         log().log(QStringLiteral("save, 写入失败"));
         return false;
     }
