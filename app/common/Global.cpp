@@ -267,13 +267,12 @@ void Global::loadGlobalData(const QVariantMap &body) {
     const qint64 id = Tools::getIntValue(localData, {QStringLiteral("selectedNode"), QStringLiteral("node_id")}, 0);
     if (id > 0) {
         const QString nodeList = QStringLiteral("node_list");
-        const QString nodeId = QStringLiteral("node_id");
+        const QStringList idPath{QStringLiteral("node_id")};
         for (const QVariant &group : std::as_const(nodeGroupList)) {
-            const QVariantMap groupMap = group.toMap();
-            const QVariantList nodes = groupMap.value(nodeList).toList();
+            const QVariantList nodes = group.toMap().value(nodeList).toList();
             for (const QVariant &node : nodes) {
                 const QVariantMap nodeMap = node.toMap();
-                if (Tools::getIntValue(nodeMap, {nodeId}, 0) == id)
+                if (Tools::getIntValue(nodeMap, idPath, 0) == id)
                     localData.insert(QStringLiteral("selectedNode"), nodeMap);
             }
         }
@@ -295,13 +294,20 @@ bool Global::save() {
     // largest value; it is quoted straight into the text instead of going through a JSON document.
     QVariantMap rest = localData;
     rest.remove(kApiRawData);
-    QString text = QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact));
-    text.chop(1); // the closing brace
+    const QByteArray head = QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact);
+    const QString raw = Tools::isNullValue(m_savedRaw) ? QString() : m_savedRaw.toString();
+    QString text;
+    text.reserve(head.size() + raw.size() + raw.size() / 8 + 32);
+    text.append(QString::fromUtf8(head.left(head.size() - 1))); // without the closing brace
     if (text.size() > 1)
-        text += QLatin1Char(',');
-    text += Json::quoted(kApiRawData) + QLatin1Char(':') +
-            (Tools::isNullValue(m_savedRaw) ? QStringLiteral("null") : Json::quoted(m_savedRaw.toString())) +
-            QLatin1Char('}');
+        text.append(QLatin1Char(','));
+    Json::appendQuoted(text, kApiRawData);
+    text.append(QLatin1Char(':'));
+    if (Tools::isNullValue(m_savedRaw))
+        text.append(QLatin1String("null"));
+    else
+        Json::appendQuoted(text, raw);
+    text.append(QLatin1Char('}'));
     if (!prefs->setString(kLocalData, text)) {
         log().log(QStringLiteral("save, 写入失败"));
         return false;

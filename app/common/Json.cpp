@@ -315,11 +315,25 @@ std::optional<QVariantMap> parseObject(QStringView text) {
 
 QString quoted(QStringView text) {
     QString out;
-    out.reserve(text.size() + text.size() / 16 + 2);
+    appendQuoted(out, text);
+    return out;
+}
+
+void appendQuoted(QString &out, QStringView text) {
+    const QChar *begin = text.data();
+    const QChar *end = begin + text.size();
+    qsizetype extra = 2;
+    for (const QChar *p = begin; p < end; ++p) {
+        const char16_t c = p->unicode();
+        if (c == u'"' || c == u'\\')
+            extra += 1;
+        else if (c < 0x20)
+            extra += 5;
+    }
+    out.reserve(out.size() + text.size() + extra);
     out.append(QLatin1Char('"'));
-    const QChar *p = text.data();
-    const QChar *end = p + text.size();
     static const char hex[] = "0123456789abcdef";
+    const QChar *p = begin;
     while (p < end) {
         const QChar *run = p;
         while (p < end && p->unicode() >= 0x20 && *p != QLatin1Char('"') && *p != QLatin1Char('\\'))
@@ -344,7 +358,6 @@ QString quoted(QStringView text) {
         }
     }
     out.append(QLatin1Char('"'));
-    return out;
 }
 
 } // namespace Json

@@ -18,4 +18,6 @@ std::optional<QVariant> parse(QStringView text);
 std::optional<QVariantMap> parseObject(QStringView text);
 /// `text` as a JSON string literal, quotes included.
 QString quoted(QStringView text);
+/// Appends the literal to `out`, growing it once.
+void appendQuoted(QString &out, QStringView text);
 } // namespace Json
