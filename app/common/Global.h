@@ -39,9 +39,9 @@ private:
 /// Options of Global::updateGlobalData: where the scaffold actions go (default: the scaffold),
 /// whether the account checks follow 5 s later, and a call-back after a successful update.
 struct GlobalUpdateOptions {
-    PageTarget ctx;
+    PageTarget ctx{};
     bool needDispatchCheckResult = true;
-    std::function<void()> onUpdated;
+    std::function<void()> onUpdated{};
 };
 
 /// The record the whole client renders from: the sections of the last global data body, the
