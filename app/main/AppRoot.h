@@ -5,13 +5,23 @@
 #include "platform/Platform.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QQuickView>
 #include <memory>
 
 class QQmlEngine;
-class QQuickView;
+class Adapt;
 class Clock;
+class DialogModel;
+class LoadingModel;
+class MyAppPage;
+class Navigator;
 class Random;
+class Router;
 class Settings;
+class ThemeManager;
+class ToastModel;
+class UiKit;
 
 /// The composition root: builds every service of App once from the platform the host hands over,
 /// and wires them into the Env that pages receive. Nothing else creates services.
@@ -21,12 +31,16 @@ public:
     explicit AppRoot(Platform platform, QObject *parent = nullptr);
     ~AppRoot() override;
 
-    /// Loads the root view into the host's window.
+    /// Runs the start-up into the host's window: theme, window set-up, root view, first page.
     void attach(QQuickView *view);
     const Env &env() const { return m_env; }
+    UiKit *uiKit() const { return m_uiKit; }
+    MyAppPage *myApp() const { return m_myApp.get(); }
 
-    /// Makes the QML modules of every area known to an engine (the view's, or a test's).
-    static void prepareEngine(QQmlEngine &engine);
+    /// Makes the QML modules of every area and this root's UI kit known to an engine.
+    void prepareEngine(QQmlEngine &engine);
+    /// The font families of every text: the CJK fonts the program ships with on Linux.
+    static void applyFonts();
 
 private:
     Env m_env;
@@ -34,4 +48,15 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Random> m_random;
     std::unique_ptr<Settings> m_settings;
+    // The UI kit's services; the kit object owns them (QObject children).
+    ThemeManager *m_theme = nullptr;
+    Adapt *m_adapt = nullptr;
+    ToastModel *m_toast = nullptr;
+    DialogModel *m_dialogs = nullptr;
+    LoadingModel *m_loading = nullptr;
+    UiKit *m_uiKit = nullptr;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<MyAppPage> m_myApp;
+    QPointer<QQuickView> m_view;
 };
