@@ -1,11 +1,12 @@
-#include "host/FilePreferences.h"
+#include "host/AppDelegate.h"
+#include "host/HostPaths.h"
+#include "host/MainWindow.h"
 #include "main/AppRoot.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QQuickView>
-#include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
@@ -15,18 +16,29 @@ int main(int argc, char *argv[]) {
     QCommandLineParser parser;
     parser.addHelpOption();
     QCommandLineOption screenshot("screenshot", "Save the first frame to <file> and exit.", "file");
+    QCommandLineOption apiRoot("api-root", "Use <url> as the service's base address.", "url");
     parser.addOption(screenshot);
+    parser.addOption(apiRoot);
     parser.process(app);
 
-    FilePreferences preferences(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                                "/com.tarvix.macos10921/preferences.json");
-    Platform platform;
-    platform.preferences = &preferences;
+    QString apiRootOverride;
+    if (parser.isSet(apiRoot)) {
+        const QUrl url(parser.value(apiRoot), QUrl::StrictMode);
+        if (!url.isValid() || (url.scheme() != "http" && url.scheme() != "https") || url.host().isEmpty()) {
+            qCritical("--api-root needs an http(s) address, got: %s", qPrintable(parser.value(apiRoot)));
+            return 2;
+        }
+        apiRootOverride = url.toString();
+    }
 
-    QQuickView view;
-    view.resize(480, 800);
-    view.setTitle("Pomarel");
-    AppRoot root(platform);
+    const HostPaths paths = HostPaths::resolve();
+    AppDelegate delegate(paths);
+    delegate.applicationDidFinishLaunching();
+
+    MainWindow window(paths.data("preferences.json"), delegate.channel());
+    window.setApiRootOverride(apiRootOverride);
+    QQuickView &view = window.view();
+    AppRoot root(window.platform());
     root.attach(&view);
     view.show();
 

@@ -22,6 +22,13 @@ class Settings;
 class ThemeManager;
 class ToastModel;
 class UiKit;
+class Global;
+class Api;
+class CloudApi;
+class ClientInfo;
+class ProxyService;
+class Network;
+class DesktopTrayMenu;
 
 /// The composition root: builds every service of App once from the platform the host hands over,
 /// and wires them into the Env that pages receive. Nothing else creates services.
@@ -59,4 +66,11 @@ private:
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<MyAppPage> m_myApp;
     QPointer<QQuickView> m_view;
+    std::unique_ptr<ClientInfo> m_clientInfo;
+    std::unique_ptr<Global> m_global;
+    std::unique_ptr<Api> m_api;
+    std::unique_ptr<CloudApi> m_cloudApi;
+    std::unique_ptr<ProxyService> m_proxy;
+    std::unique_ptr<Network> m_network;
+    std::unique_ptr<DesktopTrayMenu> m_trayMenu;
 };

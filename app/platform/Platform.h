@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class Preferences;
 class TrayService;
 class WindowManager;
@@ -26,4 +28,7 @@ struct Platform {
     ScreenInfo *screen = nullptr;
     PackageInfo *packageInfo = nullptr;
     ProxyChannel *proxyChannel = nullptr;
+    /// Base address of the backend given on the command line (`--api-root URL`); empty: none.
+    /// Wins over every stored address, but not over the address the user forced in the settings.
+    QString apiRootOverride;
 };

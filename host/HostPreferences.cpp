@@ -1,0 +1,110 @@
+#include "host/HostPreferences.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QSaveFile>
+
+Q_LOGGING_CATEGORY(lcHostPrefs, "tarvix.preferences")
+
+HostPreferences::HostPreferences(QString path)
+    : m_path(std::move(path)) {
+    load();
+}
+
+QVariantMap HostPreferences::defaults() {
+    return {
+        {QStringLiteral("MainProxyOn"), false},
+        {QStringLiteral("MainProxyRunningMode"), 0},
+        {QStringLiteral("LocalSocks5.ListenPort"), 10793},
+        {QStringLiteral("LocalSocks5.ListenAddress"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("LocalSocks5.Timeout"), 60},
+        {QStringLiteral("LocalSocks5.EnableUDPRelay"), false},
+        {QStringLiteral("LocalSocks5.EnableVerboseMode"), false},
+        {QStringLiteral("LocalHTTP.ListenAddress"), QStringLiteral("127.0.0.1")},
+        {QStringLiteral("LocalHTTP.ListenPort"), 10792},
+        {QStringLiteral("LocalHTTPOn"), false},
+        {QStringLiteral("LocalHTTP.FollowGlobal"), true},
+        {QStringLiteral("PacServer.ListenPort"), 10794},
+        {QStringLiteral("GFWListURL"),
+         QStringLiteral("https://raw.githubusercontent.com/gfwlist/gfwlist/master/gfwlist.txt")},
+        {QStringLiteral("AutoConfigureNetworkServices"), false},
+        {QStringLiteral("ProxyExceptions"),
+         QStringLiteral("127.0.0.1, 192.168.0.0/16, 10.0.0.0/8, 17.0.0.0/8, 172.16.0.0/12, 100.64.0.0/10, "
+                        "224.0.0.0/4, FE80::/64, ::1, FD00::/8, localhost, local, test")},
+    };
+}
+
+void HostPreferences::registerDefaults(const QVariantMap &defaults) {
+    for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
+        m_defaults.insert(it.key(), it.value());
+}
+
+void HostPreferences::load() {
+    QFile file(m_path);
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+        return;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+    file.close();
+    if (!doc.isObject()) {
+        // Keep the bad file for a look; start from the defaults.
+        const QString aside = m_path + QStringLiteral(".corrupt");
+        QFile::remove(aside);
+        QFile::rename(m_path, aside);
+        qCWarning(lcHostPrefs) << "preferences file is not a JSON object, kept as" << aside;
+        return;
+    }
+    m_values = doc.object().toVariantMap();
+}
+
+QVariant HostPreferences::value(const QString &key) const {
+    auto it = m_values.constFind(key);
+    if (it != m_values.constEnd())
+        return *it;
+    return m_defaults.value(key);
+}
+
+QString HostPreferences::stringValue(const QString &key) const {
+    const QVariant v = value(key);
+    return v.typeId() == QMetaType::QString ? v.toString() : QString();
+}
+
+qint64 HostPreferences::intValue(const QString &key, qint64 fallback) const {
+    bool ok = false;
+    const QVariant v = value(key);
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toDouble(&ok);
+    return ok ? qint64(d) : fallback;
+}
+
+bool HostPreferences::boolValue(const QString &key) const {
+    return value(key).toBool();
+}
+
+bool HostPreferences::setValue(const QString &key, const QVariant &value) {
+    m_values.insert(key, value);
+    return save();
+}
+
+bool HostPreferences::setValues(const QVariantMap &values) {
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_values.insert(it.key(), it.value());
+    return save();
+}
+
+bool HostPreferences::save() {
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(lcHostPrefs) << "cannot write" << m_path;
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(QJsonObject::fromVariantMap(m_values)).toJson(QJsonDocument::Indented));
+    return file.commit();
+}

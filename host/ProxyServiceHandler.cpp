@@ -1,0 +1,123 @@
+#include "host/ProxyServiceHandler.h"
+
+#include <QLoggingCategory>
+#include <cstdio>
+
+Q_LOGGING_CATEGORY(lcDelegate, "tarvix.delegate")
+
+namespace {
+
+QProcessEnvironment scriptEnvironment(const HostPaths &paths) {
+    // The scripts find the folders the host resolved, whatever overrides were in play.
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TARVIX_DATA_DIR"), paths.dataDir);
+    env.insert(QStringLiteral("TARVIX_SERVICE_DIR"), paths.serviceDir);
+    return env;
+}
+
+/// The result lines of the handler go to standard output.
+void printResult(const char *method, bool result) {
+    std::printf("%s is called, result: %s\n", method, result ? "true" : "false");
+    std::fflush(stdout);
+}
+
+bool isInteger(const QVariant &v) {
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ChannelReply badArgument(const QString &why) {
+    return ChannelReply::ofError(QStringLiteral("bad-arguments"), why);
+}
+
+} // namespace
+
+ProxyServiceHandler::ProxyServiceHandler(HostPaths paths, std::unique_ptr<PrivilegedRunner> privileged)
+    : m_paths(std::move(paths))
+    , m_commands(scriptEnvironment(m_paths))
+    , m_preferences(m_paths.preferencesFile)
+    , m_privileged(privileged ? std::move(privileged) : std::make_unique<DirectPrivilegedRunner>(m_commands))
+    , m_helper(m_paths, m_preferences, m_commands, *m_privileged)
+    , m_runner(m_paths, m_preferences, m_commands, m_helper) {}
+
+void ProxyServiceHandler::launch() {
+    // The service folder path travels in the environment, so no path is spliced into shell text.
+    m_commands.runShell(QStringLiteral("\"$TARVIX_SERVICE_DIR/init.sh\""));
+    m_preferences.registerDefaults(HostPreferences::defaults());
+}
+
+ChannelReply ProxyServiceHandler::handle(const QString &method, const QVariant &arguments) {
+    if (method == QLatin1String("startVPN"))
+        return startVPN(arguments);
+    if (method == QLatin1String("stopVPN"))
+        return stopVPN();
+    if (method == QLatin1String("checkVpnIsOpen"))
+        return ChannelReply::ofValue(m_runner.checkVpnIsOpen());
+    if (method == QLatin1String("serviceIsReady"))
+        return ChannelReply::ofValue(m_helper.isReady());
+    return ChannelReply::notImplemented();
+}
+
+ChannelReply ProxyServiceHandler::startVPN(const QVariant &arguments) {
+    if (arguments.typeId() != QMetaType::QVariantMap)
+        return badArgument(QStringLiteral("startVPN takes a map"));
+    const QVariantMap map = arguments.toMap();
+    struct Key {
+        const char *name;
+        QMetaType::Type type;
+    };
+    static constexpr Key keys[] = {
+        {"server", QMetaType::QString},        {"port", QMetaType::Int},
+        {"password", QMetaType::QString},      {"proxyMode", QMetaType::Int},
+        {"socks5ProxyPort", QMetaType::Int},   {"allowLanConnect", QMetaType::Bool},
+        {"sni", QMetaType::QString},
+    };
+    for (const Key &key : keys) {
+        const QString name = QLatin1String(key.name);
+        if (!map.contains(name))
+            return badArgument(QStringLiteral("missing %1").arg(name));
+        const QVariant v = map.value(name);
+        const bool ok = key.type == QMetaType::Int ? isInteger(v) : v.typeId() == int(key.type);
+        if (!ok)
+            return badArgument(QStringLiteral("%1 has the wrong type").arg(name));
+    }
+    const qint64 port = map.value(QStringLiteral("port")).toLongLong();
+    const qint64 socksPort = map.value(QStringLiteral("socks5ProxyPort")).toLongLong();
+    const qint64 mode = map.value(QStringLiteral("proxyMode")).toLongLong();
+    if (port < 1 || port > 65535)
+        return badArgument(QStringLiteral("port out of range"));
+    // The HTTP port is p - 1 and the PAC port p + 1: all three must be real ports.
+    if (socksPort < 2 || socksPort > 65534)
+        return badArgument(QStringLiteral("socks5ProxyPort out of range"));
+    if (mode < 0 || mode > 1000)
+        return badArgument(QStringLiteral("proxyMode out of range"));
+
+    const QString listen = map.value(QStringLiteral("allowLanConnect")).toBool() ? QStringLiteral("0.0.0.0")
+                                                                                 : QStringLiteral("127.0.0.1");
+    m_preferences.setValues({
+        {QStringLiteral("LocalSocks5.ListenPort"), socksPort},
+        {QStringLiteral("LocalHTTP.ListenPort"), socksPort - 1},
+        {QStringLiteral("PacServer.ListenPort"), socksPort + 1},
+        {QStringLiteral("LocalSocks5.ListenAddress"), listen},
+        {QStringLiteral("LocalHTTP.ListenAddress"), listen},
+    });
+
+    const bool result = m_runner.startLeaf(map.value(QStringLiteral("server")).toString(), int(port),
+                                           map.value(QStringLiteral("password")).toString(),
+                                           map.value(QStringLiteral("sni")).toString(), int(mode));
+    printResult("startVPN", result);
+    return ChannelReply::ofValue(isStarted());
+}
+
+ChannelReply ProxyServiceHandler::stopVPN() {
+    const bool result = m_runner.stopLeaf();
+    printResult("stopVPN", result);
+    return ChannelReply::ofValue(isStarted());
+}

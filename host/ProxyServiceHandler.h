@@ -1,0 +1,38 @@
+#pragma once
+
+#include "host/ChannelThread.h"
+#include "host/CommandRunner.h"
+#include "host/HostPaths.h"
+#include "host/HostPreferences.h"
+#include "host/ProxyConfHelper.h"
+#include "host/ProxyCoreRunner.h"
+
+#include <memory>
+
+/// The handler of the proxy channel: `startVPN`, `stopVPN`, `checkVpnIsOpen`, `serviceIsReady`,
+/// matched exactly; anything else is "not implemented". At launch it runs the init script and
+/// registers the host's preference defaults, before any call is answered.
+class ProxyServiceHandler : public MethodHandler {
+public:
+    /// `privileged` may be null: the install script then runs directly (Linux).
+    explicit ProxyServiceHandler(HostPaths paths, std::unique_ptr<PrivilegedRunner> privileged = nullptr);
+
+    void launch() override;
+    ChannelReply handle(const QString &method, const QVariant &arguments) override;
+
+    ProxyCoreRunner &runner() { return m_runner; }
+    HostPreferences &preferences() { return m_preferences; }
+    ProxyConfHelper &helper() { return m_helper; }
+
+private:
+    ChannelReply startVPN(const QVariant &arguments);
+    ChannelReply stopVPN();
+    bool isStarted() const { return m_runner.runState() == RunState::STARTED; }
+
+    HostPaths m_paths;
+    CommandRunner m_commands;
+    HostPreferences m_preferences;
+    std::unique_ptr<PrivilegedRunner> m_privileged;
+    ProxyConfHelper m_helper;
+    ProxyCoreRunner m_runner;
+};

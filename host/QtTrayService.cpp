@@ -1,0 +1,60 @@
+#include "host/QtTrayService.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QMenu>
+#include <QSystemTrayIcon>
+
+QtTrayService::QtTrayService(QObject *parent)
+    : TrayService(parent)
+    , m_menu(std::make_unique<QMenu>())
+    , m_icon(std::make_unique<QSystemTrayIcon>()) {
+    m_icon->setContextMenu(m_menu.get());
+    connect(m_icon.get(), &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Context)
+            emit iconRightMouseDown();
+        else if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            emit iconMouseDown();
+    });
+}
+
+QtTrayService::~QtTrayService() = default;
+
+bool QtTrayService::isAvailable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void QtTrayService::setIcon(const QString &iconPath) {
+    m_icon->setIcon(QIcon(iconPath));
+    m_icon->show();
+}
+
+void QtTrayService::setToolTip(const QString &text) {
+    m_icon->setToolTip(text);
+}
+
+void QtTrayService::setContextMenu(const QList<TrayMenuItem> &items) {
+    m_menu->clear();
+    for (const TrayMenuItem &item : items) {
+        if (item.kind == TrayMenuItem::Kind::separator) {
+            m_menu->addSeparator();
+            continue;
+        }
+        QAction *action = m_menu->addAction(item.label);
+        action->setEnabled(!item.disabled);
+        if (item.kind == TrayMenuItem::Kind::checkbox) {
+            action->setCheckable(true);
+            action->setChecked(item.checked);
+        }
+        const QString key = item.key;
+        connect(action, &QAction::triggered, this, [this, key] { emit menuItemClicked(key); });
+    }
+}
+
+void QtTrayService::popUpContextMenu() {
+    m_menu->popup(QCursor::pos());
+}
+
+void QtTrayService::destroy() {
+    m_icon->hide();
+}

@@ -1,0 +1,44 @@
+#!/bin/bash
+# Starts the core with tarvixlf-run.conf (restarting a running one); with the argument "1" also
+# starts or restarts the HTTP companion with privoxy.config, with "0" keeps the running one.
+# Exits 0 only when the core's SOCKS port (and a started companion's HTTP port) accepts.
+set -u
+source "$(dirname "$0")/common.sh"
+umask 077
+restart_companion="${1:-1}"
+
+[ -r "$DATA_DIR/tarvixlf-run.conf" ] || fail 2 "no run configuration in $DATA_DIR"
+[ -x "$DATA_DIR/$CORE_NAME" ] || fail 2 "$DATA_DIR/$CORE_NAME is missing (init.sh makes it)"
+socks_port=$(core_socks_port)
+[ -n "$socks_port" ] || fail 2 "no SOCKS port in the run configuration"
+
+stop_named "$CORE_NAME" || fail 4 "the old core does not stop"
+if [ "$restart_companion" != 0 ]; then
+    stop_named "$COMPANION_NAME" || fail 4 "the old companion does not stop"
+    [ -x "$DATA_DIR/$COMPANION_NAME" ] || fail 2 "$DATA_DIR/$COMPANION_NAME is missing (init.sh makes it)"
+    http_port=$(companion_http_port)
+    [ -n "$http_port" ] || fail 2 "no listen port in privoxy.config"
+    accepting "$http_port" && fail 3 "port $http_port is taken by another program"
+fi
+accepting "$socks_port" && fail 3 "port $socks_port is taken by another program"
+
+"$DATA_DIR/$CORE_NAME" -config "$DATA_DIR/tarvixlf-run.conf" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixlf-run.log" &
+core_pid=$!
+echo "$core_pid" >"$DATA_DIR/$CORE_NAME.pid"
+if [ "$restart_companion" != 0 ]; then
+    # In the foreground mode the companion logs to standard error: that is its log file.
+    "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" &
+    companion_pid=$!
+    echo "$companion_pid" >"$DATA_DIR/$COMPANION_NAME.pid"
+fi
+
+if ! wait_accepting "$socks_port" "$core_pid"; then
+    stop_named "$CORE_NAME"
+    fail 5 "the core did not open port $socks_port (see tarvixlf-run.log)"
+fi
+if [ "$restart_companion" != 0 ] && ! wait_accepting "$http_port" "$companion_pid"; then
+    stop_named "$COMPANION_NAME"
+    stop_named "$CORE_NAME"
+    fail 5 "the companion did not open port $http_port (see tarvixhttp.log)"
+fi
+exit 0
