@@ -7,10 +7,10 @@
 #include "common/LinuxClientInfo.h"
 #include "common/Network.h"
 #include "common/ProxyService.h"
-#include "common/desktop/DesktopTrayMenu.h"
-#include "common/Tools.h"
 #include "common/Random.h"
 #include "common/Settings.h"
+#include "common/Tools.h"
+#include "common/desktop/DesktopTrayMenu.h"
 #include "common/ui/Adapt.h"
 #include "common/ui/OverlayModels.h"
 #include "common/ui/ThemeManager.h"
@@ -20,6 +20,7 @@
 #include "routers/Navigator.h"
 #include "routers/Router.h"
 #include "routers/Routes.h"
+#include "widgets/home/scaffold/HomeScaffoldPage.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -44,7 +45,8 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     Settings *settings = m_settings.get();
     m_clientInfo = std::make_unique<LinuxClientInfo>(
         platform, LinuxClientInfo::Options{.globalInitTime = [settings] {
-            return settings ? Tools::getIntValue(settings->getSystem(), {QStringLiteral("globalInitTime")}) : 0;
+            return settings ? Tools::getIntValue(settings->getSystem(), {QStringLiteral("globalInitTime")})
+                            : 0;
         }});
     m_global = std::make_unique<Global>(m_env);
     m_api = std::make_unique<Api>(m_env);
@@ -86,6 +88,15 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     m_env.navigator = m_navigator.get();
 
     m_myApp = std::make_unique<MyAppPage>(m_env, *m_adapt);
+
+    // Who redraws when the connection or the account changes: the pages wired into the scaffold.
+    const ScaffoldHooks hooks = Routes::scaffoldHooks();
+    m_proxy->updateMainUiActions = hooks.nodeUpdateMainUI;
+    m_global->renewBroadcastActions = hooks.nodeUpdateMainUI;
+    m_global->renewBroadcastActions.insert(m_global->renewBroadcastActions.end(),
+                                           hooks.userUpdateMainUI.begin(), hooks.userUpdateMainUI.end());
+    Navigator *navigator = m_navigator.get();
+    m_trayMenu->openRoute = [navigator](const QString &path) { navigator->jump(path); };
 }
 
 AppRoot::~AppRoot() {
@@ -111,6 +122,8 @@ void AppRoot::attach(QQuickView *view) {
     m_view = view;
     applyFonts();
     m_myApp->attach(view);
+    // The global data loads alongside the rest of the start-up; the splash waits for its answer.
+    m_globalInit.emplace(m_global->init());
     // The stored theme is in force before the first frame.
     m_theme->init();
     m_myApp->setupWindow();

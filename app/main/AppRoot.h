@@ -4,10 +4,12 @@
 #include "framework/Env.h"
 #include "platform/Platform.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <QQuickView>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
 class Adapt;
@@ -66,6 +68,7 @@ private:
     std::unique_ptr<Navigator> m_navigator;
     std::unique_ptr<MyAppPage> m_myApp;
     QPointer<QQuickView> m_view;
+    std::optional<QCoro::Task<bool>> m_globalInit;
     std::unique_ptr<ClientInfo> m_clientInfo;
     std::unique_ptr<Global> m_global;
     std::unique_ptr<Api> m_api;

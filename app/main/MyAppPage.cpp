@@ -1,10 +1,15 @@
 #include "main/MyAppPage.h"
 
 #include "build_config.h"
+#include "common/Global.h"
 #include "common/Logger.h"
+#include "common/ScaffoldActions.h"
 #include "common/Tools.h"
+#include "common/desktop/DesktopTrayMenu.h"
 #include "common/ui/Adapt.h"
+#include "framework/Broadcaster.h"
 #include "framework/Env.h"
+#include "framework/PageBase.h"
 #include "platform/SystemServices.h"
 #include "platform/TrayService.h"
 #include "platform/WindowManager.h"
@@ -52,12 +57,11 @@ void MyAppPage::attach(QWindow *window) {
         connect(window, &QWindow::widthChanged, this, [this] { onWindowResize(m_window->size()); });
         connect(window, &QWindow::heightChanged, this, [this] { onWindowResize(m_window->size()); });
     }
-    if (TrayService *tray = m_env.platform.tray) {
-        tray->setIcon(QStringLiteral(":/Pomarel/Ui/images/tray_icon.svg"));
+    // The tray menu answers the tray's own events; the tooltip names the program and its version.
+    if (m_env.trayMenu)
+        m_env.trayMenu->initTrayMenu();
+    if (TrayService *tray = m_env.platform.tray)
         tray->setToolTip(currentTitle());
-        connect(tray, &TrayService::iconMouseDown, this, &MyAppPage::onTrayIconMouseDown);
-        connect(tray, &TrayService::iconRightMouseDown, this, &MyAppPage::onTrayIconRightMouseDown);
-    }
 }
 
 void MyAppPage::setupWindow() {
@@ -109,17 +113,8 @@ void MyAppPage::onWindowResize(QSize size) {
 }
 
 void MyAppPage::onWindowResized() {
-    log().log("onWindowResized");
-}
-
-void MyAppPage::onTrayIconMouseDown() {
-    if (WindowManager *wm = m_env.platform.window) {
-        wm->show();
-        wm->focus();
-    }
-}
-
-void MyAppPage::onTrayIconRightMouseDown() {
-    if (TrayService *tray = m_env.platform.tray)
-        tray->popUpContextMenu();
+    // Pages re-lay out through the scaffold once it exists; before that the metrics suffice.
+    const Global *global = m_env.global;
+    if (global && global->scaffoldContext && m_env.broadcaster)
+        m_env.broadcaster->broadcast(Action(ScaffoldAction::updateUI));
 }

@@ -12,8 +12,8 @@ class Adapt;
 class QWindow;
 
 /// The main window's side of the program: its geometry and limits, its title, and what its
-/// window and tray events do (closing hides it, the tray icon brings it back, a resize refreshes
-/// the screen metrics and, once the home scaffold exists, re-lays the pages out).
+/// window events do (closing hides it, a resize refreshes the screen metrics and, once the home
+/// scaffold exists, re-lays the pages out). The tray menu (DesktopTrayMenu) answers the tray.
 class MyAppPage : public QObject {
     Q_OBJECT
 public:
@@ -30,7 +30,7 @@ public:
                                 Kplatform::Os os = Kplatform::current());
     QString currentTitle() const;
 
-    /// Listens to the window and tray, and keeps the window from closing (it hides instead).
+    /// Builds the tray menu, listens to the window, and keeps it from closing (it hides instead).
     void attach(QWindow *window);
     /// Sizes, centres, limits, shows and titles the window, then takes its metrics.
     void setupWindow();
@@ -39,8 +39,6 @@ public:
     /// The window's size changed; the metrics follow at once, the pages when it settles.
     void onWindowResize(QSize size);
     void onWindowResized();
-    void onTrayIconMouseDown();
-    void onTrayIconRightMouseDown();
 
 private:
     void refreshMetrics(QSize size);

@@ -7,7 +7,9 @@
 #include "platform/SystemServices.h"
 
 #include <QCoroSignal>
+#include <QTimer>
 #include <algorithm>
+#include <optional>
 
 namespace {
 const Logger &log() {
@@ -54,9 +56,10 @@ QCoro::Task<QVariant> Navigator::jump(QString location) {
     QObject *store = e.page.store;
     const QUrl view = e.page.view;
     m_stack.push_back(std::move(e));
+    // initState before the view is built, as every page expects.
+    page->start();
     emit pushed(id, view, store);
     emit changed();
-    page->start();
     // A page that left the stack while starting has no result to wait for.
     if (std::none_of(m_stack.begin(), m_stack.end(), [id](const Entry &x) { return x.id == id; }))
         co_return QVariant();
@@ -92,25 +95,28 @@ void Navigator::pushReplacementNamed(const QString &location) {
     if (!m_stack.empty()) {
         old = std::move(m_stack.back());
         m_stack.back() = std::move(e);
-        emit replaced(id, view, store);
     } else {
         m_stack.push_back(std::move(e));
-        emit pushed(id, view, store);
     }
+    page->start();
+    if (old)
+        emit replaced(id, view, store);
+    else
+        emit pushed(id, view, store);
     emit changed();
     if (old)
         retire(std::move(*old), QVariant());
-    page->start();
 }
 
 void Navigator::retire(Entry entry, const QVariant &result) {
     if (entry.page.page)
         entry.page.page->dispose();
     const int id = entry.id;
-    if (m_viewAttached)
-        m_retired.emplace(id, std::move(entry.page));
-    else if (entry.page.page)
-        entry.page.page.release()->deleteLater();
+    // The page may be the caller (a page replacing itself), so it goes later: when its view is
+    // gone, or without a view on the next turn of the event loop.
+    m_retired.emplace(id, std::move(entry.page));
+    if (!m_viewAttached)
+        release(id);
     emit finished(id, result);
 }
 
@@ -153,12 +159,8 @@ bool Navigator::backKey() {
 }
 
 void Navigator::release(int id) {
-    auto it = m_retired.find(id);
-    if (it == m_retired.end())
-        return;
-    if (it->second.page)
-        it->second.page.release()->deleteLater();
-    m_retired.erase(it);
+    // Never inside the caller's own stack: a view can go while its page is still dispatching.
+    QTimer::singleShot(0, this, [this, id] { m_retired.erase(id); });
 }
 
 void Navigator::attachView() {

@@ -125,6 +125,7 @@ QVariantMap toMap(const DialogSpec &spec) {
         {"bodyProperties", spec.bodyProperties},
         {"buttons", buttonsName(spec.buttons)},
         {"yesText", spec.yesText},
+        {"yesStyle", spec.yesStyle},
         {"yesFrom", yes.from},
         {"yesTo", yes.to},
         {"yesLabel", yes.label},

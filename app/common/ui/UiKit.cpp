@@ -12,7 +12,9 @@
 #include "common/ui/ThemeManager.h"
 
 #include <QHash>
+#include <QJSValue>
 #include <QQmlEngine>
+#include <algorithm>
 
 namespace {
 constexpr const char *engineProperty = "_pomarelUiKit";
@@ -125,7 +127,10 @@ QVariantMap UiKit::refreshHeader(int status, const QString &serverTime, bool pag
 }
 
 QVariantMap UiKit::nodeFlag(const QVariant &record) const {
-    const FlagIcon f = StaticWidget::getNodeFlagIcon(record);
+    // A record that went through QML arrives as a script value.
+    const QVariant plain =
+        record.metaType() == QMetaType::fromType<QJSValue>() ? record.value<QJSValue>().toVariant() : record;
+    const FlagIcon f = StaticWidget::getNodeFlagIcon(plain);
     static const char *kinds[] = {"none", "network", "local"};
     return {{"kind", QString::fromLatin1(kinds[int(f.kind)])}, {"url", f.url}};
 }

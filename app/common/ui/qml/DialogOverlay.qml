@@ -25,6 +25,7 @@ Item {
             required property var bodyProperties
             required property string buttons
             required property string yesText
+            required property string yesStyle
             required property string noText
             required property string okText
             required property string cancelText
@@ -116,7 +117,7 @@ Item {
                         width: parent.width
                         yesText: layer.yesText
                         noText: layer.noText
-                        yesStyle: ""
+                        yesStyle: layer.yesStyle
                         onYes: Ui.dialogs.press(layer.dialogId, "yes")
                         onNo: Ui.dialogs.press(layer.dialogId, "no")
                     }

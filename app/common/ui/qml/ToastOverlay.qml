@@ -13,7 +13,7 @@ Item {
         width: Math.min(label.implicitWidth + 36, overlay.width * 0.8)
         height: label.implicitHeight + 20
         radius: 10
-        color: Qt.rgba(0.1, 0.1, 0.1, 0.88)
+        color: Ui.theme.dark ? Qt.rgba(0.93, 0.93, 0.93, 0.95) : Qt.rgba(0.1, 0.1, 0.1, 0.88)
         opacity: Ui.toast.visible ? 1 : 0
         visible: opacity > 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
@@ -23,7 +23,7 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, overlay.width * 0.8 - 36)
             text: Ui.toast.text
-            color: "white"
+            color: Ui.theme.dark ? "#111111" : "white"
             font.pixelSize: 14
             wrapMode: Text.Wrap
             horizontalAlignment: Text.AlignHCenter
