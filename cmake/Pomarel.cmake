@@ -11,14 +11,17 @@ endfunction()
 function(pomarel_add_area target)
     cmake_parse_arguments(ARG "" "URI" "SOURCES;QML_FILES;RESOURCES" ${ARGN})
     qt_add_library(${target} STATIC)
+    string(REPLACE "." "/" uri_path "${ARG_URI}")
     qt_add_qml_module(${target}
         URI ${ARG_URI}
         VERSION 1.0
+        OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/qml/${uri_path}
         SOURCES ${ARG_SOURCES}
         QML_FILES ${ARG_QML_FILES}
         RESOURCES ${ARG_RESOURCES}
         NO_PLUGIN_OPTIONAL)
     target_link_libraries(${target} PUBLIC pomarel_app_interface)
+    target_precompile_headers(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
     set_property(GLOBAL APPEND PROPERTY POMAREL_AREAS ${target})
     string(REPLACE "." "_" plugin_class "${ARG_URI}")
     set_property(GLOBAL APPEND PROPERTY POMAREL_AREA_PLUGINS "${plugin_class}Plugin")
@@ -30,6 +33,7 @@ function(pomarel_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE pomarel_test_support ${ARG_LIBS})
+    target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60
         PROPERTIES LABELS "${ARG_LABELS}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen")

@@ -14,8 +14,11 @@ set(POMAREL_APP_ID_PIECE2 "MTA5MjE=")
 
 # Service addresses. Tests and the demo override them at run time (--api-root, forced address).
 set(POMAREL_DEFAULT_API_ROOT "https://api.pomarel.net")
-set(POMAREL_DEFAULT_CLOUD_API_URL "https://cfg1.pomarel.net")
-set(POMAREL_CLOUD_API_MIRRORS "https://cfg2.pomarel.net;https://cfg3.pomarel.net;https://cfg4.pomarel.net;https://cfg5.pomarel.net")
+# The endpoint list: the stored location (default below) first, then the four built-in locations in
+# order: a second mirror host, the default root address's host, the raw file in the public repository,
+# the same raw file through a download proxy.
+set(POMAREL_DEFAULT_CLOUD_API_URL "https://cfg1.pomarel.net:8443/s3c/api-1011fsl.json")
+set(POMAREL_CLOUD_API_MIRRORS "https://cfg2.pomarel.net:8443/s3c/api-1011fsl.json;${POMAREL_DEFAULT_API_ROOT}/s3c/api-1011fsl.json;https://raw.githubusercontent.com/pomarel/endpoints/main/api-1011fsl.json;https://dl.pomarel.net/gh/pomarel/endpoints/main/api-1011fsl.json")
 
 # Header values of every request.
 set(POMAREL_CLIENT_LANGUAGE "zh_CN")

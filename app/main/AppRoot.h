@@ -12,6 +12,13 @@ class QQuickView;
 class Clock;
 class Random;
 class Settings;
+class Global;
+class Api;
+class CloudApi;
+class ClientInfo;
+class ProxyService;
+class Network;
+class DesktopTrayMenu;
 
 /// The composition root: builds every service of App once from the platform the host hands over,
 /// and wires them into the Env that pages receive. Nothing else creates services.
@@ -34,4 +41,11 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Random> m_random;
     std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<ClientInfo> m_clientInfo;
+    std::unique_ptr<Global> m_global;
+    std::unique_ptr<Api> m_api;
+    std::unique_ptr<CloudApi> m_cloudApi;
+    std::unique_ptr<ProxyService> m_proxy;
+    std::unique_ptr<Network> m_network;
+    std::unique_ptr<DesktopTrayMenu> m_trayMenu;
 };

@@ -28,6 +28,7 @@ struct Platform {
     ScreenInfo *screen = nullptr;
     PackageInfo *packageInfo = nullptr;
     ProxyChannel *proxyChannel = nullptr;
-    /// A base address given on the host's command line ("--api-root"); empty when none.
+    /// Base address of the backend given on the command line (`--api-root URL`); empty: none.
+    /// Wins over every stored address, but not over the address the user forced in the settings.
     QString apiRootOverride;
 };

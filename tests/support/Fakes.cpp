@@ -1,6 +1,5 @@
 #include "support/Fakes.h"
 
-#include <QCoroSignal>
 #include <QUrl>
 
 std::optional<QString> FakePreferences::getString(const QString &key) const {
@@ -44,6 +43,21 @@ bool FakeUrlOpener::open(const QString &url) {
     return true;
 }
 
+namespace {
+
+// Suspends the calling coroutine and hands its handle to `park`; the fake resumes it directly.
+template <class Park> struct Parked {
+    Park park;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> h) { park(h); }
+    void await_resume() const noexcept {}
+};
+template <class Park> Parked<Park> parked(Park p) {
+    return Parked<Park>{std::move(p)};
+}
+
+} // namespace
+
 QCoro::Task<QString> FakeDialogs::open(DialogSpec spec) {
     shown << spec;
     if (!autoPress.empty()) {
@@ -51,34 +65,23 @@ QCoro::Task<QString> FakeDialogs::open(DialogSpec spec) {
         autoPress.pop_front();
         co_return key;
     }
-    const int id = m_nextId++;
-    m_waiting.push_back(id);
-    ++m_open;
-    for (;;) {
-        const auto [answeredId, key] = co_await qCoro(this, &FakeDialogs::answered);
-        if (answeredId == id) {
-            --m_open;
-            co_return key;
-        }
-    }
+    QString answer;
+    co_await parked([this, &answer](std::coroutine_handle<> h) { m_waiting.push_back({h, &answer}); });
+    co_return answer;
 }
 
 void FakeDialogs::press(const QString &key) {
     if (m_waiting.empty())
         return;
-    const int id = m_waiting.front();
+    const Waiting w = m_waiting.front();
     m_waiting.pop_front();
-    emit answered(id, key);
+    *w.answer = key;
+    w.handle.resume();
 }
 
 QCoro::Task<> ManualClock::sleep(int ms) {
-    const quint64 id = m_nextId++;
-    m_waiters.emplace(now + std::max(ms, 0), id);
-    for (;;) {
-        const quint64 woken = co_await qCoro(this, &ManualClock::woke);
-        if (woken == id)
-            co_return;
-    }
+    const qint64 deadline = now + std::max(ms, 0);
+    co_await parked([this, deadline](std::coroutine_handle<> h) { m_waiters.emplace(deadline, h); });
 }
 
 void ManualClock::advance(qint64 ms) {
@@ -86,9 +89,9 @@ void ManualClock::advance(qint64 ms) {
     while (!m_waiters.empty() && m_waiters.begin()->first <= target) {
         auto first = m_waiters.begin();
         now = std::max(now, first->first);
-        const quint64 id = first->second;
+        const std::coroutine_handle<> h = first->second;
         m_waiters.erase(first);
-        emit woke(id);
+        h.resume();
     }
     now = target;
 }

@@ -9,6 +9,7 @@
 #include "platform/WindowManager.h"
 
 #include <QHash>
+#include <coroutine>
 #include <QObject>
 #include <QStringList>
 #include <deque>
@@ -120,25 +121,24 @@ public:
     QList<int> durations;
 };
 
-/// Dialogs answered by the test: queue the keys to press, or press later with `press()`.
-class FakeDialogs : public QObject, public DialogService {
-    Q_OBJECT
+/// Dialogs answered by the test: queue the keys to press, or press later with `press()`, which
+/// resumes the waiting effect at once.
+class FakeDialogs : public DialogService {
 public:
     QCoro::Task<QString> open(DialogSpec spec) override;
     void closeTop() override { press(QString()); }
-    int openCount() const override { return m_open; }
+    int openCount() const override { return static_cast<int>(m_waiting.size()); }
     /// Answers the oldest waiting dialog.
     void press(const QString &key);
     QList<DialogSpec> shown;
     std::deque<QString> autoPress; // answered at once, in order
 
-signals:
-    void answered(int id, const QString &key);
-
 private:
-    int m_open = 0;
-    int m_nextId = 0;
-    std::deque<int> m_waiting;
+    struct Waiting {
+        std::coroutine_handle<> handle;
+        QString *answer;
+    };
+    std::deque<Waiting> m_waiting;
 };
 
 class FakeLoading : public LoadingService {
@@ -155,9 +155,8 @@ public:
     int shows = 0;
 };
 
-/// A clock the test moves by hand; sleepers wake in deadline order as time passes them.
-class ManualClock : public QObject, public Clock {
-    Q_OBJECT
+/// A clock the test moves by hand; sleepers wake in deadline order, synchronously, as time passes them.
+class ManualClock : public Clock {
 public:
     qint64 nowMs() const override { return now; }
     QCoro::Task<> sleep(int ms) override;
@@ -165,12 +164,8 @@ public:
     int sleepers() const { return static_cast<int>(m_waiters.size()); }
     qint64 now = 1'700'000'000'000;
 
-signals:
-    void woke(quint64 id);
-
 private:
-    std::multimap<qint64, quint64> m_waiters;
-    quint64 m_nextId = 0;
+    std::multimap<qint64, std::coroutine_handle<>> m_waiters;
 };
 
 /// Random draws scripted by the test; falls back to `low` when the script is empty.

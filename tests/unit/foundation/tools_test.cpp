@@ -1,1 +1,110 @@
+#include "common/Logger.h"
+#include "common/Tools.h"
+#include "support/Fakes.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
 #include <gtest/gtest.h>
+
+namespace {
+
+QVariantMap json(const char *text) {
+    return QJsonDocument::fromJson(text).toVariant().toMap();
+}
+
+} // namespace
+
+TEST(Accessors, KeyExistsAndGetValueFollowThePath) {
+    const QVariantMap nested = json(R"({"a": {"b": null, "c": {"d": 1}}, "n": null, "s": "x"})");
+    struct Case {
+        QStringList path;
+        bool exists;
+        bool hasValue;
+    } cases[] = {
+        {{}, true, false},
+        {{"a", "b"}, true, false}, // present but null: exists, no value
+        {{"a", "c", "d"}, true, true},
+        {{"a", "x"}, false, false},
+        {{"n", "b"}, false, false}, // walking through null
+        {{"s", "b"}, false, false}, // walking through a non-map
+        {{"missing"}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.join('/').toStdString());
+        EXPECT_EQ(Tools::keyExists(nested, c.path), c.exists);
+        EXPECT_EQ(Tools::getValue(nested, c.path).isValid(), c.hasValue);
+    }
+}
+
+TEST(Accessors, TypedReadersConvertOrFallBack) {
+    const QVariantMap m = json(R"({"i": 10793, "r": 2.9, "neg": -2.9, "s": "5", "b": true, "z": null,
+                                   "m": {"k": 1}, "big": 1e300})");
+    EXPECT_EQ(Tools::getIntValue(m, {"r"}), 2);
+    EXPECT_EQ(Tools::getIntValue(m, {"neg"}), -2);
+    EXPECT_EQ(Tools::getIntValue(m, {"missing"}, 5), 5);
+    EXPECT_EQ(Tools::getIntValue(m, {"s"}, 7), 7);  // text is not a number
+    EXPECT_EQ(Tools::getIntValue(m, {"b"}, 7), 7);  // nor is a boolean
+    EXPECT_EQ(Tools::getIntValue(m, {"z"}, 7), 7);
+    EXPECT_EQ(Tools::getStringValue(m, {"i"}), "10793");
+    EXPECT_EQ(Tools::getStringValue(m, {"r"}), "2.9");
+    EXPECT_EQ(Tools::getStringValue(m, {"z"}, "d"), "d");
+    EXPECT_EQ(Tools::getStringValue(m, {"m"}), R"({"k":1})");
+    EXPECT_DOUBLE_EQ(Tools::getDoubleValue(m, {"i"}), 10793.0);
+    EXPECT_DOUBLE_EQ(Tools::getDoubleValue(m, {"s"}), 0.0);
+    EXPECT_TRUE(Tools::getBoolValue(m, {"b"}));
+    EXPECT_FALSE(Tools::getBoolValue(m, {"i"})); // a number is not a boolean
+    EXPECT_FALSE(Tools::getBoolValue(m, {"missing"}));
+}
+
+TEST(Tools, ShowToastSkipsEmptyText) {
+    FakeToast toast;
+    EXPECT_FALSE(Tools::showToast(&toast, ""));
+    EXPECT_TRUE(toast.texts.isEmpty());
+    EXPECT_TRUE(Tools::showToast(&toast, "已复制", 1500));
+    EXPECT_EQ(toast.texts, QStringList{"已复制"});
+    EXPECT_EQ(toast.durations, QList<int>{1500});
+}
+
+TEST(Tools, RandIntStaysBelowHigh) {
+    for (int i = 0; i < 5000; ++i) {
+        const int v = Tools::randInt(500, 1000);
+        ASSERT_GE(v, 500);
+        ASSERT_LT(v, 1000);
+    }
+    EXPECT_EQ(Tools::randInt(3, 3), 3);
+}
+
+TEST(Tools, HexToInt) {
+    struct Case {
+        const char *text;
+        std::optional<quint64> value;
+    } cases[] = {
+        {"ff", 255},
+        {"FF", 255},
+        {"0", 0},
+        {"", 0},
+        {"ffffffffffffffff", 0xffffffffffffffffULL},
+        {"1ffffffffffffffff", 0xffffffffffffffffULL}, // the 17th digit from the end contributes nothing
+        {"g1", std::nullopt},
+        {" 1", std::nullopt},
+        {"-1", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Numeric::hexToInt(c.text), c.value);
+    }
+}
+
+TEST(Tools, LoggerIsCachedPerTag) {
+    EXPECT_EQ(&Logger::of("/common/Global"), &Logger::of("/common/Global"));
+    EXPECT_NE(&Logger::of("/common/Global"), &Logger::of("/common/Api"));
+}
+
+TEST(Datetime, TimeFormattedCutsTheLocalTimeOfDay) {
+    const QDateTime at(QDate(2024, 1, 2), QTime(9, 5, 3, 123));
+    EXPECT_EQ(Datetime::timeFormattedAt(at), "09:05:03.123");
+    EXPECT_EQ(Datetime::timeFormattedAt(at, 6), "09:05:03.123000");
+    EXPECT_EQ(Datetime::timeFormattedAt(at, 0), "09:05:03.");
+    const qint64 before = QDateTime::currentMSecsSinceEpoch() / 1000;
+    EXPECT_GE(Datetime::time(), before);
+}

@@ -1,0 +1,155 @@
+#include "common/HttpTransport.h"
+
+#include <QCoroSignal>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSslConfiguration>
+#include <QTimer>
+
+namespace {
+
+/// Watches one reply: the connect timer runs from send until the request is on the wire (a reused
+/// keep-alive connection reports no connecting, so the timer starts at send), then an idle timer
+/// restarted by every sign of life of the answer. Emits done() exactly once.
+class Exchange : public QObject {
+    Q_OBJECT
+public:
+    Exchange(QNetworkReply *reply, int connectMs, int receiveMs)
+        : m_reply(reply)
+        , m_receiveMs(std::max(receiveMs, 1)) {
+        m_timer.setSingleShot(true);
+        connect(&m_timer, &QTimer::timeout, this, &Exchange::onTimeout);
+        connect(reply, &QNetworkReply::requestSent, this, &Exchange::onSent);
+        connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::onProgress);
+        connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::onProgress);
+        connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
+        m_timer.start(std::max(connectMs, 1));
+    }
+
+    HttpResponse response;
+
+signals:
+    void done();
+
+private:
+    void onSent() {
+        m_sent = true;
+        m_timer.start(m_receiveMs);
+    }
+    void onProgress() {
+        if (m_sent || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
+            m_sent = true;
+            m_timer.start(m_receiveMs);
+        }
+    }
+    void onTimeout() {
+        if (m_finished)
+            return;
+        m_timedOut = m_sent ? HttpResponse::Outcome::receiveTimeout : HttpResponse::Outcome::connectTimeout;
+        m_reply->abort(); // finished() follows
+    }
+    void onFinished() {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_timer.stop();
+        const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        response.status = status.isValid() ? status.toInt() : 0;
+        if (!m_timedOut && m_reply->isOpen())
+            response.body = m_reply->readAll();
+        const bool success = response.status >= 200 && response.status <= 299;
+        if (m_timedOut) {
+            response.outcome = *m_timedOut;
+            response.error = m_sent ? QStringLiteral("receive time-out") : QStringLiteral("connect time-out");
+        } else if (success && m_reply->error() == QNetworkReply::NoError) {
+            response.outcome = HttpResponse::Outcome::ok;
+        } else if (response.status != 0 && !success) {
+            response.outcome = HttpResponse::Outcome::rejected;
+            response.error = QStringLiteral("status %1").arg(response.status);
+        } else {
+            // No status, or a 2xx answer cut off half-way: the exchange failed on the wire.
+            response.outcome = HttpResponse::Outcome::transportError;
+            response.error = m_reply->errorString();
+        }
+        emit done();
+    }
+
+    QNetworkReply *m_reply;
+    QTimer m_timer;
+    int m_receiveMs;
+    bool m_sent = false;
+    bool m_finished = false;
+    std::optional<HttpResponse::Outcome> m_timedOut;
+};
+
+/// A name placed inside a quoted header parameter: no quote, backslash or line break can end it early.
+QString headerSafe(QString text) {
+    text.remove(QLatin1Char('"')).remove(QLatin1Char('\\')).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return text;
+}
+
+} // namespace
+
+HttpTransport::HttpTransport(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this)) {
+    // Backend requests go straight out: never through our own local proxy, which may be the very
+    // thing being switched, nor through a proxy taken from the environment.
+    m_manager->setProxy(QNetworkProxy::NoProxy);
+}
+
+HttpTransport::~HttpTransport() = default;
+
+void HttpTransport::setExtraCaCertificates(const QList<QSslCertificate> &certificates) {
+    m_extraCa = certificates;
+}
+
+QCoro::Task<HttpResponse> HttpTransport::send(HttpRequestSpec spec) {
+    QNetworkRequest request(spec.url);
+    for (auto it = spec.headers.cbegin(); it != spec.headers.cend(); ++it)
+        request.setRawHeader(headerSafe(it.key()).toUtf8(), QString(it.value()).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).toUtf8());
+    if (spec.url.scheme() == QLatin1String("https") && !m_extraCa.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_extraCa);
+        request.setSslConfiguration(tls);
+    }
+
+    QNetworkReply *reply = nullptr;
+    const QByteArray method = spec.method.toUpper().toLatin1();
+    if (method == "GET") {
+        reply = m_manager->get(request);
+    } else if (!spec.files.isEmpty()) {
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
+        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (auto it = spec.formFields.cbegin(); it != spec.formFields.cend(); ++it) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(it.key())));
+            part.setBody(it.value().toString().toUtf8());
+            multi->append(part);
+        }
+        for (const FormFile &file : spec.files) {
+            QHttpPart part;
+            part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
+            part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(headerSafe(file.field), headerSafe(file.fileName)));
+            part.setBody(file.data);
+            multi->append(part);
+        }
+        reply = m_manager->sendCustomRequest(request, method, multi);
+        multi->setParent(reply);
+    } else {
+        reply = m_manager->sendCustomRequest(request, method, spec.body);
+    }
+
+    Exchange exchange(reply, spec.connectTimeoutMs, spec.receiveTimeoutMs);
+    co_await qCoro(&exchange, &Exchange::done);
+    HttpResponse response = std::move(exchange.response);
+    reply->deleteLater();
+    co_return response;
+}
+
+#include "HttpTransport.moc"

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QSslCertificate>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+class QNetworkAccessManager;
+
+/// One file part of a multipart form body.
+struct FormFile {
+    QString field;
+    QString fileName;
+    QString contentType = QStringLiteral("application/octet-stream");
+    QByteArray data;
+};
+
+/// Everything one HTTP exchange needs, captured when the request is built: later changes of the
+/// base address, token or user agent never reach a request already under way.
+struct HttpRequestSpec {
+    QString method = QStringLiteral("GET");
+    QUrl url;
+    QMap<QString, QString> headers;
+    QByteArray body;              // form-encoded body (POST) when `files` is empty
+    QList<FormFile> files;        // non-empty: multipart body with `formFields` as text parts
+    QVariantMap formFields;       // text parts of a multipart body
+    int connectTimeoutMs = 10000; // from send until the request is on the wire (incl. TLS)
+    int receiveTimeoutMs = 20000; // longest silence while waiting for the answer
+};
+
+/// How an exchange ended. A status outside 2xx is `rejected` (the body is kept for the log).
+struct HttpResponse {
+    enum class Outcome { ok, transportError, connectTimeout, receiveTimeout, rejected };
+    Outcome outcome = Outcome::transportError;
+    int status = 0;
+    QByteArray body;
+    QString error; // for the log, never shown to users
+
+    bool delivered() const { return outcome == Outcome::ok; }
+};
+
+/// Runs single HTTP(S) exchanges with separate connect and receive time-outs. TLS uses the
+/// platform's certificate verification; SSL errors are never ignored. Tests may add extra trusted
+/// CA certificates (a test CA); the shipped program never does.
+class HttpTransport : public QObject {
+    Q_OBJECT
+public:
+    explicit HttpTransport(QObject *parent = nullptr);
+    ~HttpTransport() override;
+
+    QCoro::Task<HttpResponse> send(HttpRequestSpec spec);
+
+    /// Trusted in addition to the system's CA store, for every later request.
+    void setExtraCaCertificates(const QList<QSslCertificate> &certificates);
+
+private:
+    QNetworkAccessManager *m_manager;
+    QList<QSslCertificate> m_extraCa;
+};

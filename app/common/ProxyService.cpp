@@ -1,0 +1,267 @@
+#include "common/ProxyService.h"
+
+#include "common/Api.h"
+#include "common/Clock.h"
+#include "common/Logger.h"
+#include "common/ProxyMode.h"
+#include "common/Random.h"
+#include "common/ScaffoldActions.h"
+#include "common/Settings.h"
+#include "common/Tools.h"
+#include "common/desktop/DesktopTrayMenu.h"
+#include "framework/Broadcaster.h"
+#include "framework/Env.h"
+#include "framework/PageBase.h"
+#include "platform/ProxyChannel.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+
+const Logger &log() {
+    return Logger::of(QStringLiteral("/common/ProxyService"));
+}
+
+} // namespace
+
+ProxyService::ProxyService(const Env &env, QObject *parent)
+    : QObject(parent)
+    , m_env(env) {}
+
+void ProxyService::setVpnIsOpen(bool open) {
+    if (m_vpnIsOpen == open)
+        return;
+    m_vpnIsOpen = open;
+    emit vpnIsOpenChanged(open);
+}
+
+QVariantMap ProxyService::startArguments(const QVariantMap &node, int mode, int socks5Port, bool allowLan) {
+    return {
+        {"server", Tools::getStringValue(node, {"server_ip"})},
+        {"port", Tools::getIntValue(node, {"server_port"})},
+        {"password", Tools::getStringValue(node, {"password"})},
+        {"sni", Tools::getStringValue(node, {"ssl_sni"})},
+        {"proxyMode", mode},
+        {"socks5ProxyPort", socks5Port},
+        {"allowLanConnect", allowLan},
+    };
+}
+
+QString ProxyService::maskedArgumentsJson(const QVariantMap &arguments) {
+    QVariantMap masked = arguments;
+    if (masked.contains("password"))
+        masked.insert("password", QStringLiteral("******"));
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(masked)).toJson(QJsonDocument::Compact));
+}
+
+std::optional<bool> ProxyService::boolReply(const ChannelReply &reply, const QString &what) {
+    if (reply.kind == ChannelReply::Kind::value && reply.value.typeId() == QMetaType::Bool)
+        return reply.value.toBool();
+    QString code = reply.errorCode, message = reply.errorMessage;
+    if (reply.kind == ChannelReply::Kind::notImplemented) {
+        code = QStringLiteral("notImplemented");
+        message = QStringLiteral("no handler for the method");
+    } else if (reply.kind == ChannelReply::Kind::value) {
+        code = QStringLiteral("badReply");
+        message = QStringLiteral("not a boolean: ") + reply.value.typeName();
+    }
+    log().log(what + ", code: " + code + ", message: " + message);
+    return std::nullopt;
+}
+
+void ProxyService::dispatchSwitching(bool switching) {
+    if (m_env.global && m_env.global->scaffoldContext)
+        m_env.global->scaffoldContext->dispatch(Action(ScaffoldAction::switchingProxy, switching));
+}
+
+void ProxyService::broadcastUpdateMainUi() {
+    if (!m_env.broadcaster)
+        return;
+    for (const Action &action : updateMainUiActions)
+        m_env.broadcaster->broadcast(action);
+}
+
+void ProxyService::updateTrayMenu() {
+    if (m_env.trayMenu)
+        m_env.trayMenu->updateTrayMenu();
+}
+
+QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
+    const QVariantMap node = m_env.global ? m_env.global->selectedNode() : QVariantMap();
+    const qint64 nodeId = Tools::getIntValue(node, {"node_id"}, 0);
+    if (nodeId == 0)
+        co_return std::nullopt;
+
+    // Decided once: the pair of switching marks stays balanced even if the page goes away meanwhile.
+    const bool hasCtx = static_cast<bool>(ctx);
+    if (hasCtx)
+        dispatchSwitching(true);
+
+    const bool disconnecting = m_vpnIsOpen;
+    const int delayMs =
+        disconnecting ? disconnectDelayMs : m_env.random->randInt(connectDelayMinMs, connectDelayMaxMs);
+    const QVariantMap &local = m_env.global->localData;
+    const int mode = static_cast<int>(Tools::getIntValue(local, {"selectedProxyMode"}, ProxyMode::defaultMode));
+
+    QPointer<ProxyService> self(this);
+    ProxyChannel *channel = m_env.platform.proxyChannel;
+    ChannelReply reply = ChannelReply::notImplemented();
+    if (disconnecting) {
+        if (channel)
+            reply = co_await channel->invokeMethod(QStringLiteral("stopVPN"), {});
+    } else {
+        qint64 port = Tools::getIntValue(local, {"socks5ProxyPort"}, defaultSocks5Port);
+        // The host also takes port - 1 and port + 1; a stored value that leaves no room for them
+        // cannot come from us, so the default takes its place.
+        if (port < 2 || port > 65534)
+            port = defaultSocks5Port;
+        const bool allowLan = m_env.settings && m_env.settings->getNode("nodeAllowLanConnect") == QVariant(true);
+        const QVariantMap arguments = startArguments(node, mode, static_cast<int>(port), allowLan);
+        log().log("调用startVPN, 参数: " + maskedArgumentsJson(arguments));
+        if (channel)
+            reply = co_await channel->invokeMethod(QStringLiteral("startVPN"), arguments);
+    }
+    if (!self)
+        co_return std::nullopt;
+
+    const std::optional<bool> result = boolReply(reply, QStringLiteral("调用switchProxy异常"));
+    if (!result) {
+        // The host's state is unknown: keep vpnIsOpen, but never leave the scaffold spinning.
+        if (hasCtx)
+            dispatchSwitching(false);
+        co_return std::nullopt;
+    }
+    setVpnIsOpen(*result);
+
+    log().log("调用switchProxy中，延迟检测: " + QString::number(delayMs) + "ms");
+    co_await m_env.clock->sleep(delayMs);
+    if (!self)
+        co_return std::nullopt;
+    log().log(QStringLiteral("调用switchProxy, 结果: ") + (m_vpnIsOpen ? "true" : "false"));
+    if (hasCtx) {
+        dispatchSwitching(false);
+        broadcastUpdateMainUi();
+    }
+    if (m_vpnIsOpen && !disconnecting)
+        reportConnected(nodeId);
+    co_return m_vpnIsOpen;
+}
+
+QCoro::Task<> ProxyService::reportConnected(qint64 nodeId) {
+    if (!m_env.api)
+        co_return;
+    RequestOptions options;
+    options.ignoreOkMessage = true;
+    options.ignoreErrorMessage = true;
+    options.params = QVariantMap{{"node_id", nodeId}};
+    co_await m_env.api->invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/node/on-connect"), options);
+}
+
+QCoro::Task<std::optional<bool>> ProxyService::startProxy(PageTarget ctx) {
+    if (m_vpnIsOpen)
+        co_return true;
+    if (!ctx && m_env.global)
+        ctx = PageTarget(m_env.global->scaffoldContext.data());
+    QPointer<ProxyService> self(this);
+    const std::optional<bool> result = co_await _switchProxy(ctx);
+    if (!self)
+        co_return result;
+    if (result == false)
+        _addLocalSocks5Port();
+    updateTrayMenu();
+    co_return result;
+}
+
+QCoro::Task<> ProxyService::stopProxy(PageTarget ctx) {
+    QPointer<ProxyService> self(this);
+    if (m_vpnIsOpen) {
+        if (!ctx && m_env.global)
+            ctx = PageTarget(m_env.global->scaffoldContext.data());
+        co_await _switchProxy(ctx);
+        if (!self)
+            co_return;
+    }
+    updateTrayMenu();
+}
+
+QCoro::Task<> ProxyService::restartProxy(PageTarget ctx) {
+    QPointer<ProxyService> self(this);
+    dispatchSwitching(true);
+    co_await stopProxy();
+    if (!self)
+        co_return;
+    co_await m_env.clock->sleep(restartGapMs);
+    if (!self)
+        co_return;
+    co_await startProxy();
+    if (!self)
+        co_return;
+    co_await m_env.clock->sleep(2 * restartGapMs);
+    if (!self)
+        co_return;
+    dispatchSwitching(false);
+    if (ctx)
+        broadcastUpdateMainUi();
+    updateTrayMenu();
+}
+
+int ProxyService::setProxyMode(PageTarget ctx, int mode) {
+    if (m_vpnIsOpen)
+        restartProxy(ctx); // not awaited: the caller's page updates at once
+    return mode;
+}
+
+bool ProxyService::handleSettingsSetProxyMode(int mode, PageTarget ctx) {
+    if (!m_env.global)
+        return true;
+    QVariantMap &local = m_env.global->localData;
+    if (Tools::keyExists(local, {"selectedProxyMode"}) && Tools::getIntValue(local, {"selectedProxyMode"}, -1) == mode)
+        return true;
+    local.insert(QStringLiteral("selectedProxyMode"), mode);
+    saveLater(modeSaveDelayMs, QStringLiteral("/node/settings/effect"),
+              QStringLiteral("选择代理模式，保存: ") + QString::number(mode));
+    setProxyMode(ctx, mode);
+    return false;
+}
+
+QCoro::Task<bool> ProxyService::checkVpnIsOpen() {
+    ProxyChannel *channel = m_env.platform.proxyChannel;
+    QPointer<ProxyService> self(this);
+    ChannelReply reply = ChannelReply::notImplemented();
+    if (channel)
+        reply = co_await channel->invokeMethod(QStringLiteral("checkVpnIsOpen"), {});
+    if (!self)
+        co_return false;
+    const std::optional<bool> open = boolReply(reply, QStringLiteral("调用checkVpnIsOpen异常"));
+    if (!open)
+        co_return false;
+    log().log(QStringLiteral("调用checkVpnIsOpen, 结果: ") + (*open ? "true" : "false"));
+    updateTrayMenu();
+    co_return *open;
+}
+
+void ProxyService::_addLocalSocks5Port() {
+    if (!m_env.global)
+        return;
+    QVariantMap &local = m_env.global->localData;
+    qint64 port = Tools::getIntValue(local, {"socks5ProxyPort"}, defaultSocks5Port);
+    if (port > maxSocks5Port)
+        port = defaultSocks5Port;
+    const qint64 next = port + 2;
+    local.insert(QStringLiteral("socks5ProxyPort"), next);
+    Tools::showToast(m_env.toast, "连接失败，已递增socks5端口至" + QString::number(next) + "，请重试");
+    saveLater(portSaveDelayMs, QStringLiteral("/common/ProxyService"),
+              "连接失败时自动加socks5端口号，当前" + QString::number(next));
+}
+
+QCoro::Task<> ProxyService::saveLater(int delayMs, QString tag, QString message) {
+    QPointer<ProxyService> self(this);
+    co_await m_env.clock->sleep(delayMs);
+    if (!self || !m_env.global)
+        co_return;
+    Logger::of(tag).log(message);
+    if (!m_env.global->save())
+        log().log("本地数据保存失败");
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "CounterState.h"
+#include "framework/Effect.h"
+
+Effect<CounterState> buildCounterEffect();

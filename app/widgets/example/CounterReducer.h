@@ -1,0 +1,6 @@
+#pragma once
+
+#include "CounterState.h"
+#include "framework/Reducer.h"
+
+Reducer<CounterState> buildCounterReducer();

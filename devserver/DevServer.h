@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+/// How the reference service listens and what it publishes about the demo node and the endpoint list.
+struct DevServerOptions {
+    QString host = "127.0.0.1";
+    int port = 0; // 0: an ephemeral port, read back with DevServer::port()
+    QString tlsCert, tlsKey; // both set: HTTPS
+    QString seedFile;        // empty: the built-in fixture
+    QString nodeHost = "127.0.0.1";
+    int nodePort = 443;
+    QString nodePassword;
+    QString nodeSni;
+    QString cloudUrl, apiUrl1, apiUrl2; // empty: this server's own addresses
+    /// PBKDF2-HMAC-SHA256 rounds for stored passwords; tests may lower it to stay fast.
+    int passwordHashIterations = 120000;
+    /// Worker threads. Each open keep-alive connection holds one, so this bounds the clients served
+    /// at once; the rest wait in the accept queue.
+    int threads = 256;
+    /// Write one line per request to standard error.
+    bool logRequests = true;
+};
+
+/// A fault injected on one path: answered late, with another status, or with a broken body.
+struct DevFault {
+    int delayMs = 0;
+    int httpStatus = 0; // 0: the normal status
+    enum class Body { normal, notJson, jsonNull, drop, undecryptable } body = Body::normal;
+};
+
+/// The reference service: a local stand-in for the backend that speaks its whole contract over
+/// HTTP(S). It runs its own worker threads; every call below is safe from any thread.
+class DevServer {
+public:
+    explicit DevServer(DevServerOptions options);
+    ~DevServer();
+    DevServer(const DevServer &) = delete;
+    DevServer &operator=(const DevServer &) = delete;
+
+    /// Binds and starts serving; returns once the socket listens (false when binding or TLS fails).
+    bool start();
+    void stop();
+    int port() const;
+    /// "http://host:port" or "https://host:port", without a trailing slash.
+    QString baseUrl() const;
+
+    // In-process admin, the same as the HTTP calls under "/__admin/".
+    void setFault(const QString &path, DevFault fault);
+    void clearFaults();
+    /// The last verification code sent to an account (e-mail or mobile), empty when none.
+    QString lastVerificationCode(const QString &account) const;
+    /// Flags: "abnormal", "expired", "flow_exhausted", "checkin_lose". The target is a device id,
+    /// an account identifier or a user id.
+    void setAccountFlag(const QString &deviceIdOrAccount, const QString &flag, bool on);
+    /// Forgets every account, order and fault and reloads the seed.
+    void reset();
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> d;
+};

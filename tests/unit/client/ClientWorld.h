@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/Api.h"
+#include "common/CloudApi.h"
+#include "common/Global.h"
+#include "common/LinuxClientInfo.h"
+#include "common/ScaffoldActions.h"
+#include "common/Settings.h"
+#include "common/Tools.h"
+#include "framework/PageBase.h"
+#include "support/TestWorld.h"
+
+#include <QTemporaryDir>
+#include <vector>
+
+/// Stands in for the home scaffold: records every action it receives.
+class RecordingPage : public PageBase {
+public:
+    using PageBase::PageBase;
+    void dispatch(const Action &action) override { actions.push_back(action); }
+    int count(ScaffoldAction type) const {
+        return static_cast<int>(std::count_if(actions.begin(), actions.end(), [type](const Action &a) { return a.is(type); }));
+    }
+    std::vector<Action> actions;
+
+protected:
+    void markDead() override {}
+};
+
+/// A fresh test world plus the real service client: identity read from the fakes (and an empty
+/// file-system root), Global, Api and CloudApi wired through the Env.
+struct ClientWorld {
+    ClientWorld()
+        : info(world.env.platform, LinuxClientInfo::Options{.root = root.path(), .globalInitTime = [this] {
+                   return Tools::getIntValue(world.settings->getSystem(), {QStringLiteral("globalInitTime")});
+               }})
+        , global(world.env)
+        , api(world.env)
+        , cloud(world.env) {
+        world.env.clientInfo = &info;
+        world.env.global = &global;
+        world.env.api = &api;
+        world.env.cloudApi = &cloud;
+        // No endpoint-list location outside this machine: tests name their own.
+        cloud.mirrorLocations.clear();
+        world.settings->setSystem(QStringLiteral("cloudApiUrl"), QString());
+    }
+    /// Points every request at `base` the way a stored address does.
+    void useRoot(const QString &base) { global.localData.insert(QStringLiteral("apiRootUrl"), base); }
+
+    QTemporaryDir root;
+    TestWorld world;
+    LinuxClientInfo info;
+    Global global;
+    Api api;
+    CloudApi cloud;
+};

@@ -1,0 +1,304 @@
+#include "ProxyTestWorld.h"
+#include "common/ProxyMode.h"
+#include "common/Settings.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Collects what the loggers write while a test runs.
+struct LogCapture {
+    LogCapture() {
+        s_lines = &lines;
+        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
+            if (s_lines)
+                *s_lines << msg;
+        });
+    }
+    ~LogCapture() {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    QString joined() const { return lines.join('\n'); }
+    QStringList lines;
+
+private:
+    static inline QStringList *s_lines = nullptr;
+    QtMessageHandler m_previous;
+};
+
+class ProxyServiceTest : public ::testing::Test {
+protected:
+    ProxyWorld w;
+    ProxyService &proxy = *w.proxy;
+
+    // Lets queued replies arrive until the service sleeps on the clock (or the task ends).
+    void settle(const std::function<bool()> &until) { ASSERT_TRUE(waitUntil(until)); }
+    void settleSleep(int sleepers = 1) { settle([&] { return w.clock.sleepers() >= sleepers; }); }
+};
+
+TEST(ProxyModeTest, NamesWithSmartAsFallback) {
+    const QList<QPair<QVariant, QString>> cases{
+        {QVariant(), "智能代理"},  {QVariant(1), "智能代理"},   {QVariant(2), "国外IP代理"},
+        {QVariant(3), "全局代理"}, {QVariant(4), "手动代理"},   {QVariant(9), "智能代理"},
+        {QVariant(0), "智能代理"}, {QVariant("x"), "智能代理"},
+    };
+    for (const auto &[mode, name] : cases)
+        EXPECT_EQ(ProxyMode::parseName(mode), name) << mode.toString().toStdString();
+}
+
+TEST_F(ProxyServiceTest, NoSelectedNodeDoesNothing) {
+    for (qint64 id : {qint64(-1), qint64(0)}) {
+        if (id == 0)
+            w.selectNode(0);
+        auto result = track(proxy.startProxy());
+        settle([&] { return result->done; });
+        EXPECT_FALSE(result->value.has_value());
+    }
+    EXPECT_TRUE(w.channel.calls.isEmpty());
+    EXPECT_TRUE(w.scaffold->switching().isEmpty());
+    EXPECT_EQ(w.global->localData["socks5ProxyPort"], 10793);
+    EXPECT_TRUE(w.toast.texts.isEmpty());
+}
+
+TEST_F(ProxyServiceTest, ConnectSendsTheNodeWaitsTheRandomDelayAndReports) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    w.channel.reply(true);
+    w.random.script = {740};
+    LogCapture logs;
+
+    auto result = track(proxy.startProxy());
+    settleSleep();
+    ASSERT_EQ(w.channel.calls.size(), 1);
+    EXPECT_EQ(w.channel.calls[0].method, "startVPN");
+    const QVariantMap expected{{"server", "203.0.113.7"}, {"port", 443},      {"password", "s3cret-pw"},
+                               {"sni", "node.example"},   {"proxyMode", 1},   {"socks5ProxyPort", 10793},
+                               {"allowLanConnect", false}};
+    EXPECT_EQ(w.channel.calls[0].arguments, expected);
+    EXPECT_EQ(w.random.calls, (QList<QPair<int, int>>{{500, 1000}}));
+    EXPECT_TRUE(proxy.vpnIsOpen()); // stored from the reply before the delay
+    EXPECT_EQ(w.scaffold->switching(), QList<bool>{true});
+
+    w.clock.advance(739);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(result->done);
+    EXPECT_EQ(w.scaffold->switching(), QList<bool>{true});
+
+    w.clock.advance(1);
+    settle([&] { return result->done; });
+    EXPECT_EQ(result->value, std::optional<bool>(true));
+    EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false}));
+    EXPECT_EQ(w.updateMainUiBroadcasts(), 1);
+    EXPECT_EQ(w.tray.menu[0].label, "Pomarel：已连接");
+
+    // The password never reaches the log; the rest of the request does.
+    EXPECT_FALSE(logs.joined().contains("s3cret-pw"));
+    EXPECT_TRUE(logs.joined().contains("调用startVPN, 参数: "));
+    EXPECT_TRUE(logs.joined().contains("\"password\":\"******\""));
+    EXPECT_TRUE(logs.joined().contains("调用switchProxy中，延迟检测: 740ms"));
+}
+
+TEST_F(ProxyServiceTest, StartUsesStoredModePortAndLanSetting) {
+    w.selectNode(7);
+    w.global->localData.insert("selectedProxyMode", 4);
+    w.global->localData.insert("socks5ProxyPort", 20001);
+    w.settings->setNode("nodeAllowLanConnect", true);
+    w.channel.reply(true);
+    auto result = track(proxy.startProxy());
+    settleSleep();
+    ASSERT_EQ(w.channel.calls.size(), 1);
+    EXPECT_EQ(w.channel.calls[0].arguments["proxyMode"], 4);
+    EXPECT_EQ(w.channel.calls[0].arguments["socks5ProxyPort"], 20001);
+    EXPECT_EQ(w.channel.calls[0].arguments["allowLanConnect"], true);
+    w.clock.advance(1000);
+    settle([&] { return result->done; });
+}
+
+TEST_F(ProxyServiceTest, FailedStartMovesThePortAndSavesLater) {
+    const QList<QPair<QVariant, int>> cases{{QVariant(), 10795}, {10793, 10795}, {30001, 10795}, {30000, 30002}};
+    for (const auto &[stored, next] : cases) {
+        SCOPED_TRACE(stored.toString().toStdString());
+        w.selectNode(42);
+        w.toast.texts.clear();
+        w.preferences.values.remove("localData");
+        if (stored.isValid())
+            w.global->localData.insert("socks5ProxyPort", stored);
+        else
+            w.global->localData.remove("socks5ProxyPort");
+        w.channel.reply(false);
+        w.random.script = {500};
+
+        auto result = track(proxy.startProxy());
+        settleSleep();
+        w.clock.advance(500);
+        settle([&] { return result->done; });
+        EXPECT_EQ(result->value, std::optional<bool>(false));
+        EXPECT_FALSE(proxy.vpnIsOpen());
+        EXPECT_EQ(w.global->localData["socks5ProxyPort"].toInt(), next);
+        EXPECT_EQ(w.toast.texts, QStringList{"连接失败，已递增socks5端口至" + QString::number(next) + "，请重试"});
+
+        // Written to the store 110 ms later.
+        EXPECT_FALSE(w.preferences.values.contains("localData"));
+        w.clock.advance(109);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(w.preferences.values.contains("localData"));
+        w.clock.advance(1);
+        settle([&] { return w.preferences.values.contains("localData"); });
+        const auto saved = QJsonDocument::fromJson(w.preferences.values["localData"].toUtf8()).object();
+        EXPECT_EQ(saved["socks5ProxyPort"].toInt(), next);
+    }
+}
+
+TEST_F(ProxyServiceTest, StartWhileConnectedAnswersAtOnce) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    proxy.setVpnIsOpen(true);
+    const int trayUpdates = w.tray.menuUpdates;
+    auto result = track(proxy.startProxy());
+    EXPECT_TRUE(result->done);
+    EXPECT_EQ(result->value, std::optional<bool>(true));
+    EXPECT_TRUE(w.channel.calls.isEmpty());
+    EXPECT_EQ(w.tray.menuUpdates, trayUpdates);
+}
+
+TEST_F(ProxyServiceTest, StopWhileDisconnectedOnlyRebuildsTheTray) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    const int trayUpdates = w.tray.menuUpdates;
+    auto done = track(proxy.stopProxy());
+    settle([&] { return *done; });
+    EXPECT_TRUE(w.channel.calls.isEmpty());
+    EXPECT_EQ(w.tray.menuUpdates, trayUpdates + 1);
+}
+
+TEST_F(ProxyServiceTest, DisconnectWaits300MsAndSendsNoReport) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    proxy.setVpnIsOpen(true);
+    w.channel.reply(false);
+    auto done = track(proxy.stopProxy());
+    settleSleep();
+    EXPECT_EQ(w.channel.methods(), QStringList{"stopVPN"});
+    EXPECT_TRUE(w.channel.calls[0].arguments.isEmpty());
+    EXPECT_TRUE(w.random.calls.isEmpty());
+    w.clock.advance(299);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(*done);
+    w.clock.advance(1);
+    settle([&] { return *done; });
+    EXPECT_FALSE(proxy.vpnIsOpen());
+    EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false}));
+    EXPECT_EQ(w.tray.menu[0].label, "Pomarel：已断开");
+    EXPECT_TRUE(w.toast.texts.isEmpty());
+}
+
+TEST_F(ProxyServiceTest, ChannelFailuresLeaveTheStateAndEndTheSwitch) {
+    const QList<ChannelReply> failures{ChannelReply::ofError("START_FAILED", "core exited"),
+                                       ChannelReply::notImplemented(), ChannelReply::ofValue(QVariant(1))};
+    for (const ChannelReply &failure : failures) {
+        for (bool connected : {false, true}) {
+            w.scaffold->actions.clear();
+            w.channel.calls.clear();
+            w.toast.texts.clear();
+            w.selectNode(42);
+            w.global->localData.remove("socks5ProxyPort");
+            proxy.setVpnIsOpen(connected);
+            w.channel.replies.push_back(failure);
+            LogCapture logs;
+            auto result = track(proxy._switchProxy(PageTarget(w.scaffold.get())));
+            settle([&] { return result->done; });
+            EXPECT_FALSE(result->value.has_value());
+            EXPECT_EQ(proxy.vpnIsOpen(), connected);
+            EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false}));
+            EXPECT_TRUE(logs.joined().contains("调用switchProxy异常"));
+            EXPECT_FALSE(w.global->localData.contains("socks5ProxyPort"));
+            EXPECT_TRUE(w.toast.texts.isEmpty());
+        }
+    }
+    // The error code and message reach the log.
+    w.selectNode(42);
+    proxy.setVpnIsOpen(false);
+    w.channel.replies.push_back(ChannelReply::ofError("START_FAILED", "core exited"));
+    LogCapture logs;
+    auto result = track(proxy.startProxy());
+    settle([&] { return result->done; });
+    EXPECT_TRUE(logs.joined().contains("START_FAILED"));
+    EXPECT_TRUE(logs.joined().contains("core exited"));
+    EXPECT_FALSE(w.global->localData.contains("socks5ProxyPort"));
+}
+
+TEST_F(ProxyServiceTest, CheckVpnIsOpenAnswersWithoutStoring) {
+    w.loadGlobalData();
+    const QList<QPair<ChannelReply, bool>> cases{
+        {ChannelReply::ofValue(true), true},
+        {ChannelReply::ofValue(false), false},
+        {ChannelReply::ofError("E", "boom"), false},
+        {ChannelReply::notImplemented(), false},
+    };
+    for (const auto &[reply, expected] : cases) {
+        w.channel.replies.push_back(reply);
+        auto result = track(proxy.checkVpnIsOpen());
+        settle([&] { return result->done; });
+        EXPECT_EQ(result->value, expected);
+        EXPECT_FALSE(proxy.vpnIsOpen());
+    }
+    EXPECT_EQ(w.channel.methods(), QStringList(4, "checkVpnIsOpen"));
+}
+
+TEST_F(ProxyServiceTest, ChoosingTheSelectedModeDoesNothing) {
+    w.global->localData.insert("selectedProxyMode", 3);
+    proxy.setVpnIsOpen(true);
+    EXPECT_TRUE(proxy.handleSettingsSetProxyMode(3, PageTarget(w.scaffold.get())));
+    w.clock.advance(1000);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.preferences.values.contains("localData"));
+    EXPECT_TRUE(w.channel.calls.isEmpty());
+}
+
+TEST_F(ProxyServiceTest, ChoosingAnotherModeWhileDisconnectedSavesWithoutConnecting) {
+    w.selectNode(42);
+    w.global->localData.remove("selectedProxyMode"); // local data of a run that never stored one
+    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(1, PageTarget(w.scaffold.get())));
+    EXPECT_EQ(w.global->localData["selectedProxyMode"], 1);
+    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(4, PageTarget(w.scaffold.get())));
+    EXPECT_EQ(w.global->localData["selectedProxyMode"], 4);
+    w.clock.advance(299);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(w.preferences.values.contains("localData"));
+    w.clock.advance(1);
+    settle([&] { return w.preferences.values.contains("localData"); });
+    EXPECT_TRUE(w.preferences.values["localData"].contains("\"selectedProxyMode\":4"));
+    EXPECT_TRUE(w.channel.calls.isEmpty());
+}
+
+TEST_F(ProxyServiceTest, ChoosingAnotherModeWhileConnectedRestarts) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    proxy.setVpnIsOpen(true);
+    w.channel.reply(false); // stopped
+    w.channel.reply(true);  // started again
+    w.random.script = {600};
+    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(3, PageTarget(w.scaffold.get())));
+
+    ASSERT_TRUE(w.runClockUntil([&] { return w.scaffold->switching().size() == 6; }));
+    EXPECT_EQ(w.channel.methods(), (QStringList{"stopVPN", "startVPN"}));
+    EXPECT_EQ(w.channel.calls[1].arguments["proxyMode"], 3);
+    EXPECT_TRUE(proxy.vpnIsOpen());
+    EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, true, false, true, false, false}));
+    EXPECT_TRUE(w.preferences.values["localData"].contains("\"selectedProxyMode\":3"));
+}
+
+TEST(ProxyServiceStatic, MaskedArguments) {
+    const QVariantMap args = ProxyService::startArguments(
+        {{"server_ip", "1.2.3.4"}, {"server_port", 8443}, {"password", "p\"w"}}, 1, 10793, false);
+    EXPECT_EQ(args["sni"], ""); // a node without an SNI still sends every key
+    const QString json = ProxyService::maskedArgumentsJson(args);
+    EXPECT_FALSE(json.contains("p\\\"w"));
+    EXPECT_TRUE(json.contains("\"server\":\"1.2.3.4\""));
+    EXPECT_TRUE(json.contains("\"port\":8443"));
+}
+
+} // namespace
