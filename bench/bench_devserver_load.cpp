@@ -25,9 +25,10 @@ using Clock = std::chrono::steady_clock;
 
 std::string sealedAppRequest(const QString &device) {
     const QString sep = QStringLiteral("~!_*_!~");
-    const QJsonObject headers{{"X-Client-Device-Id", device}, {"User-Agent", "bench"}, {"X-Client-Language", "zh_CN"}};
-    return Encrypt::aesEncrypt(QString::fromUtf8(QJsonDocument(headers).toJson(QJsonDocument::Compact)) + sep + "GET" +
-                               sep + "/user/app" + sep + R"({"connected":0,"force_load":1})")
+    const QJsonObject headers{
+        {"X-Client-Device-Id", device}, {"User-Agent", "bench"}, {"X-Client-Language", "zh_CN"}};
+    return Encrypt::aesEncrypt(QString::fromUtf8(QJsonDocument(headers).toJson(QJsonDocument::Compact)) +
+                               sep + "GET" + sep + "/user/app" + sep + R"({"connected":0,"force_load":1})")
         .toStdString();
 }
 
@@ -68,7 +69,8 @@ int main(int argc, char **argv) {
             warm.emplace_back([&] {
                 httplib::Client c("127.0.0.1", port);
                 for (int i = next++; i < clients; i = next++)
-                    c.Get("/user/app", httplib::Headers{{"X-Client-Device-Id", "bench-" + std::to_string(i)}});
+                    c.Get("/user/app",
+                          httplib::Headers{{"X-Client-Device-Id", "bench-" + std::to_string(i)}});
             });
         for (auto &t : warm)
             t.join();
@@ -101,7 +103,8 @@ int main(int argc, char **argv) {
                                             httplib::Headers{{"X-Client-Device-Id", device.toStdString()}}),
                                       false);
                 }
-                latencies[size_t(i)].push_back(std::chrono::duration<double, std::milli>(Clock::now() - start).count());
+                latencies[size_t(i)].push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - start).count());
                 if (!ok)
                     ++failures;
             }
@@ -118,10 +121,12 @@ int main(int argc, char **argv) {
     for (const auto &l : latencies)
         all.insert(all.end(), l.begin(), l.end());
     std::sort(all.begin(), all.end());
-    auto pct = [&](double p) { return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * double(all.size())))]; };
-    std::printf("clients=%d requests=%zu failures=%d keep-alive=%d seconds=%.2f\n", clients, all.size(), failures.load(),
-                keepAlive ? 1 : 0, seconds);
-    std::printf("requests/s=%.0f p50=%.1fms p99=%.1fms max=%.1fms\n", double(all.size()) / seconds, pct(0.50), pct(0.99),
-                all.empty() ? 0.0 : all.back());
+    auto pct = [&](double p) {
+        return all.empty() ? 0.0 : all[std::min(all.size() - 1, size_t(p * double(all.size())))];
+    };
+    std::printf("clients=%d requests=%zu failures=%d keep-alive=%d seconds=%.2f\n", clients, all.size(),
+                failures.load(), keepAlive ? 1 : 0, seconds);
+    std::printf("requests/s=%.0f p50=%.1fms p99=%.1fms max=%.1fms\n", double(all.size()) / seconds, pct(0.50),
+                pct(0.99), all.empty() ? 0.0 : all.back());
     return failures == 0 ? 0 : 3;
 }

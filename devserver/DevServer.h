@@ -6,7 +6,7 @@
 /// How the reference service listens and what it publishes about the demo node and the endpoint list.
 struct DevServerOptions {
     QString host = "127.0.0.1";
-    int port = 0; // 0: an ephemeral port, read back with DevServer::port()
+    int port = 0;            // 0: an ephemeral port, read back with DevServer::port()
     QString tlsCert, tlsKey; // both set: HTTPS
     QString seedFile;        // empty: the built-in fixture
     QString nodeHost = "127.0.0.1";
@@ -54,7 +54,7 @@ public:
     /// Flags: "abnormal", "expired", "flow_exhausted", "checkin_lose". The target is a device id,
     /// an account identifier or a user id.
     void setAccountFlag(const QString &deviceIdOrAccount, const QString &flag, bool on);
-    /// Forgets every account, order and fault and reloads the seed.
+    /// Forgets every account, order, code, upload and fault; the seed stays.
     void reset();
 
     struct Impl;

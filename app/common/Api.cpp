@@ -4,6 +4,7 @@
 #include "common/ClientInfo.h"
 #include "common/Encrypt.h"
 #include "common/Global.h"
+#include "common/Json.h"
 #include "common/Logger.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
@@ -222,18 +223,15 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
     if (response.status != 200)
         co_return fail(QStringLiteral("status %1").arg(response.status), networkErrorText);
 
-    // Parsed inside an array so that a bare null (or any other scalar) is told apart from garbage.
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &error);
-    if (error.error != QJsonParseError::NoError || doc.array().size() != 1)
+    const std::optional<QVariant> value = Json::parse(text);
+    if (!value)
         co_return fail(QStringLiteral("返回内容不是JSON"), badBodyText);
-    const QJsonValue value = doc.array().first();
-    if (value.isNull())
+    if (Tools::isNullValue(*value))
         co_return fail(QStringLiteral("返回内容为null"), nullptr);
-    if (!value.isObject())
+    if (value->typeId() != QMetaType::QVariantMap)
         co_return fail(QStringLiteral("返回内容不是对象"), badBodyText);
 
-    QVariantMap result = value.toObject().toVariantMap();
+    QVariantMap result = value->toMap();
     const qint64 code = Tools::getIntValue(result, {QStringLiteral("code")}, 0);
     const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
     log.log(QStringLiteral("完成: code=%1, message=%2").arg(code).arg(message));

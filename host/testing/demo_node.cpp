@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <csignal>
@@ -42,8 +43,21 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "tarvix-demo-node: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("address=127.0.0.1\nport=%u\npassword=%s\nsni=%s\nca_file=%s\norigin_port=%u\n", node.port(),
-                qPrintable(node.password()), qPrintable(node.sni()), qPrintable(node.caFile()), node.originPort());
+    // SSL_CERT_FILE replaces the trust store of whoever reads it: the bundle keeps the system's
+    // authorities next to the demo CA, so only the demo node is added.
+    const QString bundle = QDir(dir).absoluteFilePath("trust-bundle.pem");
+    QFile system("/etc/ssl/certs/ca-certificates.crt");
+    QFile ca(node.caFile());
+    QFile out(bundle);
+    if (ca.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (system.open(QIODevice::ReadOnly))
+            out.write(system.readAll() + "\n");
+        out.write(ca.readAll());
+        out.close();
+    }
+    std::printf("address=127.0.0.1\nport=%u\npassword=%s\nsni=%s\nca_file=%s\ntrust_bundle=%s\norigin_port=%u\n",
+                node.port(), qPrintable(node.password()), qPrintable(node.sni()), qPrintable(node.caFile()),
+                qPrintable(bundle), node.originPort());
     std::fflush(stdout);
 
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)

@@ -26,7 +26,8 @@ struct ServedClient {
         base = server.baseUrl();
         client.useRoot(base);
     }
-    ~ServedClient() { server.stop(); }
+    // The client goes first (members end in reverse order), closing its keep-alive connections, so
+    // the server's workers are free when it stops.
 
     /// Pins every request to the service the way the forced-address setting does (init replaces
     /// the local data, so a stored address would not survive it).

@@ -66,6 +66,7 @@ TEST(GlobalService, SecondCallWithinThirtySecondsReappliesStoredBody) {
     EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 2);
     s.client.world.clock.advance(Global::checkResultDelayMs);
     // Only the first call asked for the checks; the scaffold's own update below is the sync point.
+    s.server.clearFaults();
     ASSERT_TRUE(s.await(g.updateGlobalData(true)));
     s.client.world.clock.advance(Global::checkResultDelayMs);
     EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(ScaffoldAction::checkGlobalApiResult) == 2; }));
@@ -135,8 +136,9 @@ TEST(GlobalService, RefreshTimerHonoursTheBackground) {
         EXPECT_TRUE(waitUntil([&] { return clock.sleepers() == 1; })); // the timer woke and re-armed
         // A refresh stamps its request time before the timer sleeps again.
         const bool refreshed = g.lastGlobalRequestTime == clock.now / 1000;
-        if (refreshed)
+        if (refreshed) {
             EXPECT_TRUE(waitUntil([&] { return applied.count() > before; }, 30000));
+        }
         return refreshed;
     };
     EXPECT_TRUE(tick()); // tick counter 0
@@ -188,14 +190,16 @@ TEST(CloudEndpoints, NothingAnswersOrListWithoutCloudUrl) {
 
 TEST(CloudEndpoints, FetchRunsFromInitAfterItsDelay) {
     DevServerOptions o = quietOptions();
-    o.apiUrl2 = "http://127.0.0.1:2";
+    o.cloudUrl = "http://127.0.0.1:3/s3c/api-1011fsl.json";
     ServedClient s(o);
     ASSERT_TRUE(s.started);
     ClientWorld &c = s.client;
-    c.world.settings->setSystem("cloudApiUrl", s.base + "/s3c/api-1011fsl.json");
+    const QString first = s.base + "/s3c/api-1011fsl.json";
+    c.world.settings->setSystem("cloudApiUrl", first);
     s.pinRoot();
     ASSERT_TRUE(s.await(c.global.init()));
-    EXPECT_NE(c.global.pageLinkData.value("api_alt"), o.apiUrl2);
-    c.world.clock.advance(Global::cloudFetchDelayMs);
-    EXPECT_TRUE(waitUntil([&] { return c.global.pageLinkData.value("api_alt") == o.apiUrl2; }, 30000));
+    c.world.clock.advance(Global::cloudFetchDelayMs - 1);
+    EXPECT_EQ(c.world.settings->getSystem("cloudApiUrl"), first);
+    c.world.clock.advance(1);
+    EXPECT_TRUE(waitUntil([&] { return c.world.settings->getSystem("cloudApiUrl") == o.cloudUrl; }, 30000));
 }

@@ -83,12 +83,13 @@ WireAnswer Wire::call(const QString &method, const QString &path, const std::opt
         headers.insert(QStringLiteral("X-Client-Token"), token);
     if (encrypted) {
         const QString sep = QStringLiteral("~!_*_!~");
-        const QString plain = QString::fromUtf8(QJsonDocument(headers).toJson(QJsonDocument::Compact)) + sep + method +
-                              sep + path + sep +
-                              (params ? QString::fromUtf8(QJsonDocument(*params).toJson(QJsonDocument::Compact))
-                                      : QStringLiteral("null"));
-        return sealedRaw({{"a", toStd(Encrypt::generateAppToken())}, {"p", toStd(Encrypt::aesEncrypt(plain))}},
-                         deviceId);
+        const QString plain =
+            QString::fromUtf8(QJsonDocument(headers).toJson(QJsonDocument::Compact)) + sep + method + sep +
+            path + sep +
+            (params ? QString::fromUtf8(QJsonDocument(*params).toJson(QJsonDocument::Compact))
+                    : QStringLiteral("null"));
+        return sealedRaw(
+            {{"a", toStd(Encrypt::generateAppToken())}, {"p", toStd(Encrypt::aesEncrypt(plain))}}, deviceId);
     }
     httplib::Headers h;
     for (auto it = headers.begin(); it != headers.end(); ++it)
@@ -104,6 +105,6 @@ WireAnswer Wire::call(const QString &method, const QString &path, const std::opt
 }
 
 WireAnswer Wire::sealedRaw(const httplib::Params &form, const QString &id) {
-    return readAnswer(m_http.Post(toStd(QStringLiteral("/e/") + id), httplib::Headers{{"User-Agent", "test"}}, form),
-                      true);
+    return readAnswer(
+        m_http.Post(toStd(QStringLiteral("/e/") + id), httplib::Headers{{"User-Agent", "test"}}, form), true);
 }

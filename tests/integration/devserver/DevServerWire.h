@@ -16,8 +16,12 @@ struct WireAnswer {
     std::optional<QJsonObject> envelope;
 
     int code() const { return envelope ? envelope->value(QStringLiteral("code")).toInt(-1) : -1; }
-    QString message() const { return envelope ? envelope->value(QStringLiteral("message")).toString() : QString(); }
-    QJsonObject data() const { return envelope ? envelope->value(QStringLiteral("data")).toObject() : QJsonObject(); }
+    QString message() const {
+        return envelope ? envelope->value(QStringLiteral("message")).toString() : QString();
+    }
+    QJsonObject data() const {
+        return envelope ? envelope->value(QStringLiteral("data")).toObject() : QJsonObject();
+    }
     QJsonObject user() const { return data().value(QStringLiteral("user_data")).toObject(); }
 };
 

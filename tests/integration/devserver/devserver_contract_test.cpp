@@ -28,7 +28,8 @@ protected:
     }
 
     // Registers an e-mail account from `w`'s device and keeps its token.
-    WireAnswer registerAccount(Wire &w, const QString &email, const QString &password, const QString &invite = {}) {
+    WireAnswer registerAccount(Wire &w, const QString &email, const QString &password,
+                               const QString &invite = {}) {
         w.token.clear();
         WireAnswer a = w.post(QStringLiteral("/user/account/regist"),
                               {{"email", email}, {"password", password}, {"invite_code", invite}});
@@ -55,28 +56,30 @@ TEST_P(Contract, GlobalDataCarriesEverySection) {
     ASSERT_EQ(a.status, 200);
     ASSERT_EQ(a.code(), 0) << a.text.toStdString();
     const QJsonObject data = a.data();
-    for (const char *section : {"user_data", "ui_visible_data", "page_link_data", "app_image_text_data", "enum_data",
-                                "node_group_list", "product_group_list", "faq_group_list", "unread_message_data",
-                                "app_version_data", "app_title"})
+    for (const char *section : {"user_data", "ui_visible_data", "page_link_data", "app_image_text_data",
+                                "enum_data", "node_group_list", "product_group_list", "faq_group_list",
+                                "unread_message_data", "app_version_data", "app_title"})
         EXPECT_TRUE(data.contains(QLatin1String(section))) << section;
 
     const QJsonObject user = a.user();
-    for (const char *field : {"token", "user_id", "email", "password_raw", "count_unread_message", "vip_time_seconds",
-                              "vip_time_text", "flow_cycle_used", "flow_cycle_total", "flow_cycle_left_text",
-                              "flow_cycle_info_text", "product_buy_text", "is_checked_in", "subscribe_link",
-                              "invite_code", "last_valid_email", "hint_text_device"})
+    for (const char *field :
+         {"token", "user_id", "email", "password_raw", "count_unread_message", "vip_time_seconds",
+          "vip_time_text", "flow_cycle_used", "flow_cycle_total", "flow_cycle_left_text",
+          "flow_cycle_info_text", "product_buy_text", "is_checked_in", "subscribe_link", "invite_code",
+          "last_valid_email", "hint_text_device"})
         EXPECT_TRUE(user.contains(QLatin1String(field))) << field;
     EXPECT_GT(user.value("vip_time_seconds").toDouble(), 0);
     EXPECT_FALSE(user.value("password_raw").toString().isEmpty());
     EXPECT_TRUE(QRegularExpression("^[A-Z]{7}$").match(user.value("invite_code").toString()).hasMatch());
 
     const QJsonObject visible = data.value("ui_visible_data").toObject();
-    for (const char *flag : {"node_know_more", "global_check_in", "node_need_more", "node_top_announcement",
-                             "global_entry_product", "node_settings_rss", "mine_entry_message", "mine_invite_friend",
-                             "mine_flow_records", "mine_entry_online_cs", "mine_vip_time_bill", "mine_entry_faq",
-                             "mine_entry_feedback", "mine_entry_account_bind", "mine_device_management",
-                             "mine_change_password", "mine_account_change", "mine_entry_about",
-                             "mine_update_version", "mine_other_download"})
+    for (const char *flag : {"node_know_more",        "global_check_in",         "node_need_more",
+                             "node_top_announcement", "global_entry_product",    "node_settings_rss",
+                             "mine_entry_message",    "mine_invite_friend",      "mine_flow_records",
+                             "mine_entry_online_cs",  "mine_vip_time_bill",      "mine_entry_faq",
+                             "mine_entry_feedback",   "mine_entry_account_bind", "mine_device_management",
+                             "mine_change_password",  "mine_account_change",     "mine_entry_about",
+                             "mine_update_version",   "mine_other_download"})
         EXPECT_TRUE(visible.value(QLatin1String(flag)).toBool()) << flag;
 
     const QJsonObject links = data.value("page_link_data").toObject();
@@ -95,12 +98,14 @@ TEST_P(Contract, GlobalDataCarriesEverySection) {
     EXPECT_TRUE(links.value("about").toString().startsWith(server->baseUrl()));
 
     const QJsonObject texts = data.value("app_image_text_data").toObject();
-    for (const char *text : {"server_time", "account_is_abnormal_text", "more_node_tip_text", "privilege_compare_image",
-                             "payment_prefer_text", "payment_explain_text", "invite_hint_text", "invite_link_text",
-                             "invite_subtitle_text", "invite_link_raw_text", "invite_rule_text", "feedback_rule_text",
-                             "change_password_tip_text", "register_login_tip_text", "forget_password_tip_text"})
+    for (const char *text :
+         {"server_time", "account_is_abnormal_text", "more_node_tip_text", "privilege_compare_image",
+          "payment_prefer_text", "payment_explain_text", "invite_hint_text", "invite_link_text",
+          "invite_subtitle_text", "invite_link_raw_text", "invite_rule_text", "feedback_rule_text",
+          "change_password_tip_text", "register_login_tip_text", "forget_password_tip_text"})
         EXPECT_FALSE(texts.value(QLatin1String(text)).toString().isEmpty()) << text;
-    EXPECT_TRUE(data.value("enum_data").toObject().value("feedback_type").toObject().contains("PAYMENT_PROBLEM"));
+    EXPECT_TRUE(
+        data.value("enum_data").toObject().value("feedback_type").toObject().contains("PAYMENT_PROBLEM"));
     EXPECT_TRUE(data.value("app_version_data").toObject().value("need_update").toBool());
 
     const QJsonArray groups = data.value("node_group_list").toArray();
@@ -112,13 +117,14 @@ TEST_P(Contract, GlobalDataCarriesEverySection) {
         for (const QJsonValue &nv : g.toObject().value("node_list").toArray()) {
             const QJsonObject n = nv.toObject();
             for (const char *field : {"node_id", "name", "server_ip", "server_port", "password", "ssl_sni",
-                                      "connect_status", "image_url", "tag_list", "bandwidth", "flow_calc_rate",
-                                      "load_speed", "load_state", "is_collected"})
+                                      "connect_status", "image_url", "tag_list", "bandwidth",
+                                      "flow_calc_rate", "load_speed", "load_state", "is_collected"})
                 EXPECT_TRUE(n.contains(QLatin1String(field))) << field;
             for (auto it = n.begin(); it != n.end(); ++it)
                 EXPECT_FALSE(it.key().startsWith('_')) << "bookkeeping leaked: " << it.key().toStdString();
             // Tests and demos stay on this machine: every node address is loopback.
-            EXPECT_TRUE(n.value("server_ip").toString().startsWith("127.")) << n.value("name").toString().toStdString();
+            EXPECT_TRUE(n.value("server_ip").toString().startsWith("127."))
+                << n.value("name").toString().toStdString();
             statuses.insert(n.value("connect_status").toString());
             rates.insert(n.value("flow_calc_rate").toDouble());
         }
@@ -167,7 +173,8 @@ TEST_P(Contract, RegisterLoginResetAndChangePassword) {
     Wire w = device(QStringLiteral("dev-acc"));
     const QString email = QStringLiteral("alice@example.com");
     auto check = [&] {
-        return w.post("/user/account/check-is-registed", {{"email", " alice@example.com "}, {"scene", "REGISTER_OR_LOGIN"}});
+        return w.post("/user/account/check-is-registed",
+                      {{"email", " alice@example.com "}, {"scene", "REGISTER_OR_LOGIN"}});
     };
     EXPECT_FALSE(check().data().value("is_registed").toBool(true));
     EXPECT_TRUE(check().data().contains("parsed_invite_code"));
@@ -184,7 +191,8 @@ TEST_P(Contract, RegisterLoginResetAndChangePassword) {
 
     auto login = [&](const QString &password) {
         w.token.clear();
-        WireAnswer a = w.post("/user/account/login", {{"email", email}, {"password", password}, {"invite_code", ""}});
+        WireAnswer a =
+            w.post("/user/account/login", {{"email", email}, {"password", password}, {"invite_code", ""}});
         if (a.code() == 0)
             w.token = a.user().value("token").toString();
         return a;
@@ -197,14 +205,18 @@ TEST_P(Contract, RegisterLoginResetAndChangePassword) {
 
     // Reset by verification code.
     w.token.clear();
-    EXPECT_EQ(w.post("/user/account/fetch-email-code", {{"email", email}, {"scene", "RESET_PASSWORD"}}).code(), 0);
+    EXPECT_EQ(
+        w.post("/user/account/fetch-email-code", {{"email", email}, {"scene", "RESET_PASSWORD"}}).code(), 0);
     const QString code = server->lastVerificationCode(email);
     ASSERT_TRUE(QRegularExpression("^[0-9]{6}$").match(code).hasMatch()) << code.toStdString();
     EXPECT_NE(w.post("/user/account/fetch-email-code", {{"email", email}}).code(), 0) << "resend too soon";
     const QString wrongCode = code == "000000" ? "111111" : "000000";
-    EXPECT_NE(w.post("/user/account/reset-password", {{"email", email}, {"code", wrongCode}, {"password_new", "better456"}}).code(), 0);
-    const WireAnswer reset =
-        w.post("/user/account/reset-password", {{"email", email}, {"code", code}, {"password_new", "better456"}});
+    EXPECT_NE(w.post("/user/account/reset-password",
+                     {{"email", email}, {"code", wrongCode}, {"password_new", "better456"}})
+                  .code(),
+              0);
+    const WireAnswer reset = w.post("/user/account/reset-password",
+                                    {{"email", email}, {"code", code}, {"password_new", "better456"}});
     ASSERT_EQ(reset.code(), 0) << reset.text.toStdString();
     EXPECT_EQ(reset.user().value("user_id").toInt(), userId);
     EXPECT_NE(login("secret123").code(), 0);
@@ -213,27 +225,69 @@ TEST_P(Contract, RegisterLoginResetAndChangePassword) {
     // Change the password from a second device, dropping every other session.
     Wire second = device(QStringLiteral("dev-acc-2"));
     second.token.clear();
-    const WireAnswer onSecond =
-        second.post("/user/account/login", {{"email", email}, {"password", "better456"}, {"invite_code", ""}});
+    const WireAnswer onSecond = second.post(
+        "/user/account/login", {{"email", email}, {"password", "better456"}, {"invite_code", ""}});
     ASSERT_EQ(onSecond.code(), 0);
     second.token = onSecond.user().value("token").toString();
-    EXPECT_NE(w.post("/user/account/change-password", {{"password_old", "nope1234"}, {"password_new", "third789"}, {"unbind_other_device", true}}).code(), 0);
-    EXPECT_NE(w.post("/user/account/change-password", {{"password_old", "better456"}, {"password_new", "better456"}, {"unbind_other_device", true}}).code(), 0);
-    const WireAnswer changed = w.post("/user/account/change-password",
-                                      {{"password_old", "better456"}, {"password_new", "third789"}, {"unbind_other_device", true}});
+    EXPECT_NE(
+        w.post("/user/account/change-password",
+               {{"password_old", "nope1234"}, {"password_new", "third789"}, {"unbind_other_device", true}})
+            .code(),
+        0);
+    EXPECT_NE(
+        w.post("/user/account/change-password",
+               {{"password_old", "better456"}, {"password_new", "better456"}, {"unbind_other_device", true}})
+            .code(),
+        0);
+    const WireAnswer changed =
+        w.post("/user/account/change-password",
+               {{"password_old", "better456"}, {"password_new", "third789"}, {"unbind_other_device", true}});
     ASSERT_EQ(changed.code(), 0) << changed.text.toStdString();
     EXPECT_EQ(w.refresh().user().value("user_id").toInt(), userId) << "the changing device stays signed in";
     EXPECT_NE(second.refresh().user().value("user_id").toInt(), userId) << "the other device was unbound";
+}
+
+TEST_P(Contract, GuessingPasswordsAndCodesIsBounded) {
+    Wire w = device(QStringLiteral("dev-guess"));
+    ASSERT_EQ(registerAccount(w, "dave@example.com", "secret123").code(), 0);
+    w.token.clear();
+    auto login = [&](const QString &password) {
+        return w.post("/user/account/login",
+                      {{"email", "dave@example.com"}, {"password", password}, {"invite_code", ""}});
+    };
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(login(QStringLiteral("wrong%1x").arg(i)).code(), 40018);
+    EXPECT_EQ(login("secret123").code(), 40017) << "locked even with the right password";
+
+    ASSERT_EQ(w.post("/user/account/fetch-email-code", {{"email", "dave@example.com"}}).code(), 0);
+    const QString code = server->lastVerificationCode("dave@example.com");
+    const QString wrong = code == "000000" ? "111111" : "000000";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(w.post("/user/account/reset-password",
+                         {{"email", "dave@example.com"}, {"code", wrong}, {"password_new", "better456"}})
+                      .code(),
+                  0);
+    EXPECT_NE(w.post("/user/account/reset-password",
+                     {{"email", "dave@example.com"}, {"code", code}, {"password_new", "better456"}})
+                  .code(),
+              0)
+        << "five wrong tries void the code";
 }
 
 TEST_P(Contract, BindingMergesTheTemporaryAccount) {
     Wire w = device(QStringLiteral("dev-bind"));
     const double before = w.refresh().user().value("vip_time_seconds").toDouble();
     w.token.clear();
-    EXPECT_EQ(w.post("/user/account/regist", {{"email", "13812345678"}, {"password", "secret123"}, {"invite_code", ""},
-                                              {"device_id", "someone-else"}}).code(), 40014);
-    const WireAnswer bound = w.post("/user/account/regist", {{"email", "13812345678"}, {"password", "secret123"},
-                                                             {"invite_code", ""}, {"device_id", "dev-bind"}});
+    EXPECT_EQ(w.post("/user/account/regist", {{"email", "13812345678"},
+                                              {"password", "secret123"},
+                                              {"invite_code", ""},
+                                              {"device_id", "someone-else"}})
+                  .code(),
+              40014);
+    const WireAnswer bound = w.post("/user/account/regist", {{"email", "13812345678"},
+                                                             {"password", "secret123"},
+                                                             {"invite_code", ""},
+                                                             {"device_id", "dev-bind"}});
     ASSERT_EQ(bound.code(), 0) << bound.text.toStdString();
     // A new account starts with the same trial; the merge adds the temporary account's time on top.
     EXPECT_GT(bound.user().value("vip_time_seconds").toDouble(), before * 1.9);
@@ -247,7 +301,8 @@ TEST_P(Contract, InviteCodeRewardsTheInviter) {
     EXPECT_EQ(registerAccount(friendly, "bob@example.com", "secret123", "ZZZZZZZ").code(), 40013);
     ASSERT_EQ(registerAccount(friendly, "bob@example.com", "secret123", code.toLower()).code(), 0);
     EXPECT_GT(inviter.refresh().user().value("vip_time_seconds").toDouble(), before + 86400);
-    const QJsonObject summary = inviter.get("/user/bill/list", {{"offset", 0}, {"limit", 20}}).data().value("summary").toObject();
+    const QJsonObject summary =
+        inviter.get("/user/bill/list", {{"offset", 0}, {"limit", 20}}).data().value("summary").toObject();
     EXPECT_EQ(summary.value("text_count_invite").toString(), "1人");
 }
 
@@ -306,7 +361,8 @@ TEST_P(Contract, MessagesPageAndReadCountsStayConsistent) {
     int loaded = 0;
     QList<int> sizes;
     for (int offset = 0; offset < 45; offset += 20) {
-        const WireAnswer page = w.get("/user/message/list", {{"offset", offset}, {"limit", 20}, {"show_unread", 0}});
+        const WireAnswer page =
+            w.get("/user/message/list", {{"offset", offset}, {"limit", 20}, {"show_unread", 0}});
         ASSERT_EQ(page.code(), 0);
         EXPECT_EQ(page.data().value("total").toInt(), 45);
         EXPECT_EQ(page.data().value("count_unread_message").toInt(), unread);
@@ -318,7 +374,8 @@ TEST_P(Contract, MessagesPageAndReadCountsStayConsistent) {
                 EXPECT_TRUE(r.toObject().contains(QLatin1String(f))) << f;
     }
     EXPECT_EQ(sizes, (QList<int>{20, 20, 5}));
-    const WireAnswer unreadOnly = w.get("/user/message/list", {{"offset", 0}, {"limit", 20}, {"show_unread", 1}});
+    const WireAnswer unreadOnly =
+        w.get("/user/message/list", {{"offset", 0}, {"limit", 20}, {"show_unread", 1}});
     EXPECT_EQ(unreadOnly.data().value("total").toInt(), unread);
 
     const int id = unreadOnly.data().value("rows").toArray().first().toObject().value("message_id").toInt();
@@ -332,7 +389,8 @@ TEST_P(Contract, MessagesPageAndReadCountsStayConsistent) {
     const WireAnswer all = w.post("/user/message/set-all-read");
     ASSERT_EQ(all.code(), 0);
     EXPECT_EQ(all.data().value("count_unread_message").toInt(), 0);
-    EXPECT_EQ(w.get("/user/message/list", {{"offset", 0}, {"show_unread", 1}}).data().value("total").toInt(), 0);
+    EXPECT_EQ(w.get("/user/message/list", {{"offset", 0}, {"show_unread", 1}}).data().value("total").toInt(),
+              0);
     EXPECT_TRUE(w.refresh().data().value("unread_message_data").toObject().isEmpty());
     EXPECT_NE(w.get("/user/message/list", {{"offset", -1}}).code(), 0);
 }
@@ -348,7 +406,8 @@ TEST_P(Contract, BillsAndFlowRecords) {
                           "text_total_time_invite", "text_total_flow_check_in"})
         EXPECT_TRUE(summary.contains(QLatin1String(f))) << f;
     const QJsonObject row = first.data().value("rows").toArray().first().toObject();
-    for (const char *f : {"title", "vip_time_change_text", "vip_time_change", "time_insert_text", "description", "order_id_text"})
+    for (const char *f : {"title", "vip_time_change_text", "vip_time_change", "time_insert_text",
+                          "description", "order_id_text"})
         EXPECT_TRUE(row.contains(QLatin1String(f))) << f;
     const WireAnswer last = w.get("/user/bill/list", {{"offset", 40}, {"limit", 20}});
     EXPECT_EQ(last.data().value("rows").toArray().size(), 5);
@@ -371,7 +430,8 @@ TEST_P(Contract, OrdersByBalanceBrowserAndQr) {
     Wire w = device(QStringLiteral("dev-order"));
     const double before = w.refresh().user().value("vip_time_seconds").toDouble();
     // Balance: 50 yuan buys the 15-yuan plan, then the 59.9 one is refused.
-    const WireAnswer balance = w.post("/user/order/create", {{"product_id", 11}, {"payment_method_id", 1103}});
+    const WireAnswer balance =
+        w.post("/user/order/create", {{"product_id", 11}, {"payment_method_id", 1103}});
     ASSERT_EQ(balance.code(), 0) << balance.text.toStdString();
     EXPECT_TRUE(balance.envelope->value("exception_data").toObject().value("is_balance_bought").toBool());
     EXPECT_GT(w.refresh().user().value("vip_time_seconds").toDouble(), before + 29 * 86400);
@@ -380,7 +440,8 @@ TEST_P(Contract, OrdersByBalanceBrowserAndQr) {
     EXPECT_FALSE(poor.envelope->value("exception_data").toObject().value("is_balance_bought").toBool(true));
 
     // Browser: the payment page's button marks the order paid.
-    const WireAnswer browser = w.post("/user/order/create", {{"product_id", 21}, {"payment_method_id", 2101}});
+    const WireAnswer browser =
+        w.post("/user/order/create", {{"product_id", 21}, {"payment_method_id", 2101}});
     ASSERT_EQ(browser.code(), 0);
     const QString number = browser.data().value("order").toObject().value("order_number").toString();
     ASSERT_FALSE(number.isEmpty());
@@ -405,7 +466,10 @@ TEST_P(Contract, OrdersByBalanceBrowserAndQr) {
     ASSERT_EQ(qr.code(), 0);
     EXPECT_TRUE(qr.data().value("force_mobile").toBool());
     EXPECT_EQ(qr.data().value("qr_embed_name").toString(), "wxpay");
-    EXPECT_EQ(w.post("/user/order/create", {{"product_id", 21}, {"payment_method_id", 2104}}).data().value("jump_type").toString(),
+    EXPECT_EQ(w.post("/user/order/create", {{"product_id", 21}, {"payment_method_id", 2104}})
+                  .data()
+                  .value("jump_type")
+                  .toString(),
               "IN_APP_WEB_URL");
 
     EXPECT_NE(w.post("/user/order/create", {{"product_id", 11}, {"payment_method_id", 2101}}).code(), 0)
@@ -440,10 +504,18 @@ TEST_P(Contract, FeedbackValidatesAndAnswersWithCounts) {
     };
     const QList<Case> cases{
         {{{"feedback_type", "_init"}, {"content", "x"}, {"contact", ""}, {"image_urls", ""}}, false},
-        {{{"feedback_type", "PAYMENT_PROBLEM"}, {"content", QString(301, 'x')}, {"contact", ""}, {"image_urls", ""}}, false},
-        {{{"feedback_type", "PAYMENT_PROBLEM"}, {"content", "x"}, {"contact", "a@b"}, {"image_urls", ""}}, false},
-        {{{"feedback_type", "PAYMENT_PROBLEM"}, {"content", QString(300, 'x')}, {"contact", "me.too@mail.example.com"},
-          {"image_urls", ""}}, true},
+        {{{"feedback_type", "PAYMENT_PROBLEM"},
+          {"content", QString(301, 'x')},
+          {"contact", ""},
+          {"image_urls", ""}},
+         false},
+        {{{"feedback_type", "PAYMENT_PROBLEM"}, {"content", "x"}, {"contact", "a@b"}, {"image_urls", ""}},
+         false},
+        {{{"feedback_type", "PAYMENT_PROBLEM"},
+          {"content", QString(300, 'x')},
+          {"contact", "me.too@mail.example.com"},
+          {"image_urls", ""}},
+         true},
     };
     for (const Case &c : cases) {
         const WireAnswer a = w.post("/user/feedback/submit", c.params);

@@ -2,7 +2,6 @@
 // HTTPS with a test CA, and the program itself.
 
 #include "DevServerWire.h"
-
 #include "common/Encrypt.h"
 
 #include <QJsonArray>
@@ -42,9 +41,10 @@ TEST_F(Transport, EncryptedRefusalsAreEnvelopesWithNonZeroCodes) {
     cipher[cipher.size() - 1] = char(cipher[cipher.size() - 1] ^ 0x5A);
     badPadding = badPadding.left(16) + QString::fromLatin1(cipher.toBase64());
     ASSERT_FALSE(Encrypt::aesDecrypt(badPadding)) << "the case must really be undecryptable";
-    const QString forged = QString::fromLatin1(
-        QByteArray("deadbeef1700000000000" + Encrypt::_getAppId().toUtf8()).toBase64());
-    const QString stale = Encrypt::generateAppTokenAt(QDateTime::currentMSecsSinceEpoch() - 3LL * 86400 * 1000);
+    const QString forged =
+        QString::fromLatin1(QByteArray("deadbeef1700000000000" + Encrypt::_getAppId().toUtf8()).toBase64());
+    const QString stale =
+        Encrypt::generateAppTokenAt(QDateTime::currentMSecsSinceEpoch() - 3LL * 86400 * 1000);
 
     struct Case {
         const char *name;
@@ -54,33 +54,57 @@ TEST_F(Transport, EncryptedRefusalsAreEnvelopesWithNonZeroCodes) {
     const QList<Case> cases{
         {"no fields", {}},
         {"no token", {{"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}},
-        {"garbage token", {{"a", "!!!"}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}},
-        {"forged token", {{"a", forged.toStdString()}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}},
-        {"stale token", {{"a", stale.toStdString()}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}},
+        {"garbage token",
+         {{"a", "!!!"}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}},
+        {"forged token",
+         {{"a", forged.toStdString()},
+          {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}},
+        {"stale token",
+         {{"a", stale.toStdString()},
+          {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}},
         {"short text", {{"a", token}, {"p", "0123"}}},
         {"bad base64", {{"a", token}, {"p", "0123456789abcdef***not-base64***"}}},
         {"wrong padding", {{"a", token}, {"p", badPadding.toStdString()}}},
         {"three parts", {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app")}}},
-        {"headers not an object", {{"a", token}, {"p", sealedText("[1]" + sep + "GET" + sep + "/user/app" + sep + "null")}}},
-        {"params not an object", {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "[1,2]")}}},
-        {"params not JSON", {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "{oops")}}},
-        {"bad method", {{"a", token}, {"p", sealedText(headers + sep + "DELETE" + sep + "/user/app" + sep + "null")}}},
-        {"unknown path", {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/nothing" + sep + "null")}}},
-        {"wrong method", {{"a", token}, {"p", sealedText(headers + sep + "POST" + sep + "/user/app" + sep + "null")}}},
-        {"device mismatch", {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}}, "dev-other"},
-        {"bad device id", {{"a", token}, {"p", sealedText(R"({"X-Client-Device-Id":"a b"})" + sep + "GET" + sep + "/user/app" + sep + "null")}}, "a b"},
+        {"headers not an object",
+         {{"a", token}, {"p", sealedText("[1]" + sep + "GET" + sep + "/user/app" + sep + "null")}}},
+        {"params not an object",
+         {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "[1,2]")}}},
+        {"params not JSON",
+         {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "{oops")}}},
+        {"bad method",
+         {{"a", token}, {"p", sealedText(headers + sep + "DELETE" + sep + "/user/app" + sep + "null")}}},
+        {"unknown path",
+         {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/nothing" + sep + "null")}}},
+        {"wrong method",
+         {{"a", token}, {"p", sealedText(headers + sep + "POST" + sep + "/user/app" + sep + "null")}}},
+        {"device mismatch",
+         {{"a", token}, {"p", sealedText(headers + sep + "GET" + sep + "/user/app" + sep + "null")}},
+         "dev-other"},
+        {"bad device id",
+         {{"a", token},
+          {"p",
+           sealedText(R"({"X-Client-Device-Id":"a b"})" + sep + "GET" + sep + "/user/app" + sep + "null")}},
+         "a b"},
     };
+    QSet<QString> unreadable; // code and message of texts that are undecryptable or malformed
     for (const Case &c : cases) {
         const WireAnswer a = w.sealedRaw(c.form, QString::fromLatin1(c.device));
         ASSERT_TRUE(a.envelope) << c.name << ": " << a.text.toStdString();
         EXPECT_NE(a.code(), 0) << c.name;
         EXPECT_FALSE(a.message().isEmpty()) << c.name;
+        const QString name = QString::fromLatin1(c.name);
+        if (name == "wrong padding" || name == "bad base64" || name == "three parts" ||
+            name == "params not JSON")
+            unreadable.insert(QString::number(a.code()) + a.message());
     }
+    // Bad padding must not be told apart from a bad format (no padding oracle).
+    EXPECT_EQ(unreadable.size(), 1);
     // A parameter text may hold the separator itself: only the first three split.
-    const WireAnswer ok = w.sealedRaw(
-        {{"a", token}, {"p", sealedText(headers + sep + "POST" + sep + "/user/redeem/use" + sep +
-                                        R"({"redeem_code":"x~!_*_!~y"})")}},
-        QStringLiteral("dev-bad"));
+    const WireAnswer ok = w.sealedRaw({{"a", token},
+                                       {"p", sealedText(headers + sep + "POST" + sep + "/user/redeem/use" +
+                                                        sep + R"({"redeem_code":"x~!_*_!~y"})")}},
+                                      QStringLiteral("dev-bad"));
     EXPECT_EQ(ok.code(), 40040) << ok.text.toStdString();
     // Still serving after all that.
     EXPECT_EQ(w.refresh().code(), 0);
@@ -98,9 +122,16 @@ TEST_F(Transport, PlainRefusals) {
     cases.push_back({"unknown root", http->Get("/nothing/at/all", device), 404});
     cases.push_back({"wrong method", http->Post("/user/app", device, httplib::Params{}), 200});
     cases.push_back({"no device", http->Get("/user/app"), 200});
-    cases.push_back({"json not object", http->Post("/user/node/collect", device, "[1,2]", "application/json"), 200});
-    cases.push_back({"malformed form", http->Post("/user/node/collect", device, "node_id=%zz&&=&x", "application/x-www-form-urlencoded"), 200});
-    cases.push_back({"oversized", http->Post("/user/feedback/submit", device, std::string(9 * 1024 * 1024, 'a'), "application/x-www-form-urlencoded"), 413});
+    cases.push_back(
+        {"json not object", http->Post("/user/node/collect", device, "[1,2]", "application/json"), 200});
+    cases.push_back(
+        {"malformed form",
+         http->Post("/user/node/collect", device, "node_id=%zz&&=&x", "application/x-www-form-urlencoded"),
+         200});
+    cases.push_back({"oversized",
+                     http->Post("/user/feedback/submit", device, std::string(9 * 1024 * 1024, 'a'),
+                                "application/x-www-form-urlencoded"),
+                     413});
     cases.push_back({"upload without file", http->Post("/upload/image", device, httplib::Params{}), 200});
     for (const Case &c : cases) {
         if (!c.result) {
@@ -125,11 +156,13 @@ TEST_F(Transport, FaultsAffectOnePathThroughEitherTransport) {
             if (!encrypted)
                 return http->Get("/user/app", httplib::Headers{{"X-Client-Device-Id", "dev-fault"}});
             const QString sep = QStringLiteral("~!_*_!~");
-            return http->Post("/e/dev-fault", httplib::Headers{},
-                              httplib::Params{{"a", token},
-                                              {"p", Encrypt::aesEncrypt(QStringLiteral(R"({"X-Client-Device-Id":"dev-fault"})") +
-                                                                        sep + "GET" + sep + "/user/app" + sep + "null")
-                                                        .toStdString()}});
+            return http->Post(
+                "/e/dev-fault", httplib::Headers{},
+                httplib::Params{
+                    {"a", token},
+                    {"p", Encrypt::aesEncrypt(QStringLiteral(R"({"X-Client-Device-Id":"dev-fault"})") + sep +
+                                              "GET" + sep + "/user/app" + sep + "null")
+                              .toStdString()}});
         };
         server->setFault("/user/app", DevFault{.delayMs = 50});
         EXPECT_EQ(w.refresh().code(), 0) << "a delay alone still answers";
@@ -174,7 +207,10 @@ TEST_F(Transport, AdminCallsOverHttp) {
     EXPECT_EQ(admin("clear-faults", {}).value("code").toInt(), 0);
     EXPECT_EQ(w.refresh().status, 200);
 
-    EXPECT_EQ(admin("account-flag", {{"target", "dev-admin"}, {"flag", "abnormal"}, {"on", "1"}}).value("code").toInt(), 0);
+    EXPECT_EQ(admin("account-flag", {{"target", "dev-admin"}, {"flag", "abnormal"}, {"on", "1"}})
+                  .value("code")
+                  .toInt(),
+              0);
     EXPECT_EQ(w.refresh().code(), 30012);
     EXPECT_NE(admin("account-flag", {{"target", "nobody"}, {"flag", "abnormal"}}).value("code").toInt(), 0);
 
@@ -186,24 +222,34 @@ TEST_F(Transport, AdminCallsOverHttp) {
     EXPECT_EQ(after.user().value("user_id").toInt(), before) << "ids start over after a reset";
 
     w.token.clear();
-    ASSERT_EQ(w.post("/user/account/regist", {{"email", "carol@example.com"}, {"password", "secret123"}, {"invite_code", ""}}).code(), 0);
+    ASSERT_EQ(w.post("/user/account/regist",
+                     {{"email", "carol@example.com"}, {"password", "secret123"}, {"invite_code", ""}})
+                  .code(),
+              0);
     ASSERT_EQ(w.post("/user/account/fetch-email-code", {{"email", "carol@example.com"}}).code(), 0);
     auto code = http->Get("/__admin/verification-code?account=carol@example.com");
     ASSERT_TRUE(code);
-    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(code->body)).object().value("data").toObject().value("code").toString(),
+    EXPECT_EQ(QJsonDocument::fromJson(QByteArray::fromStdString(code->body))
+                  .object()
+                  .value("data")
+                  .toObject()
+                  .value("code")
+                  .toString(),
               server->lastVerificationCode("carol@example.com"));
 }
 
 TEST_F(Transport, EndpointListAndUploads) {
     auto list = http->Get("/s3c/api-1011fsl.json");
     ASSERT_TRUE(list);
-    const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).object().value("data").toObject();
+    const QJsonObject data =
+        QJsonDocument::fromJson(QByteArray::fromStdString(list->body)).object().value("data").toObject();
     EXPECT_EQ(data.value("api_url1").toString(), server->baseUrl());
     EXPECT_EQ(data.value("api_url2").toString(), server->baseUrl());
     EXPECT_TRUE(data.value("cloud_url").toString().endsWith("/s3c/api-1011fsl.json"));
 
     const std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(2000, '\x11') + "\xFF\xD9";
-    httplib::MultipartFormDataItems items{{"image_file", jpeg, "shot.jpg", "image/jpeg"}, {"complete_url", "1", "", ""}};
+    httplib::MultipartFormDataItems items{{"image_file", jpeg, "shot.jpg", "image/jpeg"},
+                                          {"complete_url", "1", "", ""}};
     auto up = http->Post("/upload/image", httplib::Headers{{"X-Client-Device-Id", "dev-up"}}, items);
     ASSERT_TRUE(up);
     const QJsonObject answer = QJsonDocument::fromJson(QByteArray::fromStdString(up->body)).object();
@@ -218,7 +264,8 @@ TEST_F(Transport, EndpointListAndUploads) {
     httplib::MultipartFormDataItems notImage{{"image_file", "#!/bin/sh\necho hi\n", "x.jpg", "image/jpeg"}};
     auto refused = http->Post("/upload/image", httplib::Headers{}, notImage);
     ASSERT_TRUE(refused);
-    EXPECT_NE(QJsonDocument::fromJson(QByteArray::fromStdString(refused->body)).object().value("code").toInt(), 0);
+    EXPECT_NE(
+        QJsonDocument::fromJson(QByteArray::fromStdString(refused->body)).object().value("code").toInt(), 0);
     EXPECT_EQ(http->Get("/uploads/000000000000000000000000.jpg")->status, 404);
 }
 
@@ -248,18 +295,20 @@ TEST(DevServerTls, ServesHttpsWithACertificateFromATestCa) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString ca = dir.filePath("ca.pem"), caKey = dir.filePath("ca.key");
-    const QString cert = dir.filePath("server.pem"), key = dir.filePath("server.key"), csr = dir.filePath("server.csr");
+    const QString cert = dir.filePath("server.pem"), key = dir.filePath("server.key"),
+                  csr = dir.filePath("server.csr");
     const QString ext = dir.filePath("ext.cnf");
     {
         QFile f(ext);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("subjectAltName=IP:127.0.0.1,DNS:localhost\nbasicConstraints=CA:FALSE\n");
     }
-    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", ca, "-days", "2",
-                         "-subj", "/CN=Pomarel Test CA"}));
-    ASSERT_TRUE(openssl({"req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1"}));
-    ASSERT_TRUE(openssl({"x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey, "-CAcreateserial", "-out", cert,
-                         "-days", "2", "-extfile", ext}));
+    ASSERT_TRUE(openssl({"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", caKey, "-out", ca,
+                         "-days", "2", "-subj", "/CN=Pomarel Test CA"}));
+    ASSERT_TRUE(openssl(
+        {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1"}));
+    ASSERT_TRUE(openssl({"x509", "-req", "-in", csr, "-CA", ca, "-CAkey", caKey, "-CAcreateserial", "-out",
+                         cert, "-days", "2", "-extfile", ext}));
 
     DevServerOptions options = testOptions();
     options.tlsCert = cert;
@@ -296,8 +345,9 @@ TEST(DevServerProgram, ServesAndExitsCleanlyOnSigterm) {
     QProcess program;
     program.setProcessChannelMode(QProcess::SeparateChannels);
     program.setReadChannel(QProcess::StandardError);
-    program.start(QStringLiteral(POMAREL_DEVSERVER_BIN),
-                  {"--port", "0", "--node-port", "9443", "--node-password", "pw-from-cli", "--node-sni", "n.test"});
+    program.start(
+        QStringLiteral(POMAREL_DEVSERVER_BIN),
+        {"--port", "0", "--node-port", "9443", "--node-password", "pw-from-cli", "--node-sni", "n.test"});
     ASSERT_TRUE(program.waitForStarted(10000));
     QByteArray err;
     QRegularExpressionMatch match;
@@ -307,10 +357,19 @@ TEST(DevServerProgram, ServesAndExitsCleanlyOnSigterm) {
     ASSERT_TRUE(match.hasMatch()) << err.toStdString();
 
     httplib::Client c("127.0.0.1", match.captured(2).toInt());
-    auto r = c.Get("/user/app", httplib::Headers{{"X-Client-Device-Id", "dev-cli"}, {"X-Client-Token", "tok-secret-123"}});
+    auto r = c.Get("/user/app",
+                   httplib::Headers{{"X-Client-Device-Id", "dev-cli"}, {"X-Client-Token", "tok-secret-123"}});
     ASSERT_TRUE(r);
-    const QJsonObject data = QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value("data").toObject();
-    const QJsonObject demo = data.value("node_group_list").toArray().first().toObject().value("node_list").toArray().first().toObject();
+    const QJsonObject data =
+        QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value("data").toObject();
+    const QJsonObject demo = data.value("node_group_list")
+                                 .toArray()
+                                 .first()
+                                 .toObject()
+                                 .value("node_list")
+                                 .toArray()
+                                 .first()
+                                 .toObject();
     EXPECT_EQ(demo.value("server_port").toInt(), 9443);
     EXPECT_EQ(demo.value("password").toString(), "pw-from-cli");
 
