@@ -9,5 +9,5 @@ enum class ScaffoldAction {
     pressTabButton,           // int: tab index
     pressSwitchProxyButton,   // QVariantMap: the node to connect with
     switchProxyNode,          // QVariantMap: the node to switch to
-    nodeConnectStatusInvalid, // QString: the node's connect status code
+    nodeConnectStatusInvalid, // QVariantMap {"title", "body", "node"}: why the node cannot be used
 };

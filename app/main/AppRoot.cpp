@@ -7,12 +7,23 @@
 #include "common/LinuxClientInfo.h"
 #include "common/Network.h"
 #include "common/ProxyService.h"
-#include "common/desktop/DesktopTrayMenu.h"
-#include "common/Tools.h"
 #include "common/Random.h"
 #include "common/Settings.h"
+#include "common/Tools.h"
+#include "common/desktop/DesktopTrayMenu.h"
+#include "common/ui/Adapt.h"
+#include "common/ui/OverlayModels.h"
+#include "common/ui/ThemeManager.h"
+#include "common/ui/UiKit.h"
+#include "main/MyAppPage.h"
 #include "qml_plugins.h"
+#include "routers/Navigator.h"
+#include "routers/Router.h"
+#include "routers/Routes.h"
+#include "widgets/home/scaffold/HomeScaffoldPage.h"
 
+#include <QFont>
+#include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
 
@@ -34,7 +45,8 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     Settings *settings = m_settings.get();
     m_clientInfo = std::make_unique<LinuxClientInfo>(
         platform, LinuxClientInfo::Options{.globalInitTime = [settings] {
-            return settings ? Tools::getIntValue(settings->getSystem(), {QStringLiteral("globalInitTime")}) : 0;
+            return settings ? Tools::getIntValue(settings->getSystem(), {QStringLiteral("globalInitTime")})
+                            : 0;
         }});
     m_global = std::make_unique<Global>(m_env);
     m_api = std::make_unique<Api>(m_env);
@@ -54,16 +66,72 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     ProxyService *proxy = m_proxy.get();
     m_api->vpnIsOpen = [proxy] { return proxy->vpnIsOpen(); };
     connect(m_global.get(), &Global::globalDataApplied, m_trayMenu.get(), &DesktopTrayMenu::updateTrayMenu);
+
+    // The UI kit: theme, screen metrics and the overlays that effects await.
+    m_theme = new ThemeManager(platform.preferences);
+    m_adapt = new Adapt;
+    m_toast = new ToastModel;
+    m_dialogs = new DialogModel(platform.clipboard, m_toast);
+    m_loading = new LoadingModel;
+    m_uiKit = new UiKit(m_theme, m_adapt, m_toast, m_dialogs, m_loading, this);
+    for (QObject *part : std::initializer_list<QObject *>{m_theme, m_adapt, m_toast, m_dialogs, m_loading})
+        part->setParent(m_uiKit);
+    m_env.toast = m_toast;
+    m_env.dialogs = m_dialogs;
+    m_env.loading = m_loading;
+    m_env.theme = m_theme;
+
+    // Routes and the page stack.
+    m_router = std::make_unique<Router>();
+    Routes::configureRoutes(*m_router);
+    m_navigator = std::make_unique<Navigator>(m_env, *m_router);
+    m_env.navigator = m_navigator.get();
+
+    m_myApp = std::make_unique<MyAppPage>(m_env, *m_adapt);
+
+    // Who redraws when the connection or the account changes: the pages wired into the scaffold.
+    const ScaffoldHooks hooks = Routes::scaffoldHooks();
+    m_proxy->updateMainUiActions = hooks.nodeUpdateMainUI;
+    m_global->renewBroadcastActions = hooks.nodeUpdateMainUI;
+    m_global->renewBroadcastActions.insert(m_global->renewBroadcastActions.end(),
+                                           hooks.userUpdateMainUI.begin(), hooks.userUpdateMainUI.end());
+    Navigator *navigator = m_navigator.get();
+    m_trayMenu->openRoute = [navigator](const QString &path) { navigator->jump(path); };
 }
 
-AppRoot::~AppRoot() = default;
+AppRoot::~AppRoot() {
+    // The views go first (they read the pages' stores), then the pages, which hold the Env.
+    if (m_view)
+        m_view->setSource(QUrl());
+    m_navigator.reset();
+    m_env.navigator = nullptr;
+}
 
 void AppRoot::prepareEngine(QQmlEngine &engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
+    UiKit::install(engine, m_uiKit);
+}
+
+void AppRoot::applyFonts() {
+    QFont font = QGuiApplication::font();
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    QGuiApplication::setFont(font);
 }
 
 void AppRoot::attach(QQuickView *view) {
+    m_view = view;
+    applyFonts();
+    m_myApp->attach(view);
+    // The global data loads alongside the rest of the start-up; the splash waits for its answer.
+    m_globalInit.emplace(m_global->init());
+    // The stored theme is in force before the first frame.
+    m_theme->init();
+    m_myApp->setupWindow();
+
     prepareEngine(*view->engine());
     view->setResizeMode(QQuickView::SizeRootObjectToView);
+    view->setInitialProperties(
+        {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(m_navigator.get())}});
     view->setSource(QUrl(QStringLiteral("qrc:/Pomarel/Main/Main.qml")));
+    m_navigator->start(QStringLiteral("/"));
 }

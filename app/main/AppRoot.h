@@ -4,14 +4,26 @@
 #include "framework/Env.h"
 #include "platform/Platform.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
+#include <QQuickView>
 #include <memory>
+#include <optional>
 
 class QQmlEngine;
-class QQuickView;
+class Adapt;
 class Clock;
+class DialogModel;
+class LoadingModel;
+class MyAppPage;
+class Navigator;
 class Random;
+class Router;
 class Settings;
+class ThemeManager;
+class ToastModel;
+class UiKit;
 class Global;
 class Api;
 class CloudApi;
@@ -28,12 +40,16 @@ public:
     explicit AppRoot(Platform platform, QObject *parent = nullptr);
     ~AppRoot() override;
 
-    /// Loads the root view into the host's window.
+    /// Runs the start-up into the host's window: theme, window set-up, root view, first page.
     void attach(QQuickView *view);
     const Env &env() const { return m_env; }
+    UiKit *uiKit() const { return m_uiKit; }
+    MyAppPage *myApp() const { return m_myApp.get(); }
 
-    /// Makes the QML modules of every area known to an engine (the view's, or a test's).
-    static void prepareEngine(QQmlEngine &engine);
+    /// Makes the QML modules of every area and this root's UI kit known to an engine.
+    void prepareEngine(QQmlEngine &engine);
+    /// The font families of every text: the CJK fonts the program ships with on Linux.
+    static void applyFonts();
 
 private:
     Env m_env;
@@ -41,6 +57,18 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Random> m_random;
     std::unique_ptr<Settings> m_settings;
+    // The UI kit's services; the kit object owns them (QObject children).
+    ThemeManager *m_theme = nullptr;
+    Adapt *m_adapt = nullptr;
+    ToastModel *m_toast = nullptr;
+    DialogModel *m_dialogs = nullptr;
+    LoadingModel *m_loading = nullptr;
+    UiKit *m_uiKit = nullptr;
+    std::unique_ptr<Router> m_router;
+    std::unique_ptr<Navigator> m_navigator;
+    std::unique_ptr<MyAppPage> m_myApp;
+    QPointer<QQuickView> m_view;
+    std::optional<QCoro::Task<bool>> m_globalInit;
     std::unique_ptr<ClientInfo> m_clientInfo;
     std::unique_ptr<Global> m_global;
     std::unique_ptr<Api> m_api;

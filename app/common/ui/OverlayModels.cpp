@@ -1,0 +1,157 @@
+#include "common/ui/OverlayModels.h"
+
+#include "common/Tools.h"
+#include "common/ui/StaticDialog.h"
+#include "framework/RowListModel.h"
+#include "platform/SystemServices.h"
+
+#include <QCoroSignal>
+#include <algorithm>
+
+ToastModel::ToastModel(QObject *parent)
+    : QObject(parent) {
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &ToastModel::dismiss);
+}
+
+void ToastModel::show(const QString &text, int autoHideMs) {
+    if (text.isEmpty())
+        return;
+    m_text = text;
+    m_visible = true;
+    ++m_serial;
+    m_timer.start(std::max(autoHideMs, 0));
+    emit changed();
+}
+
+void ToastModel::dismiss() {
+    m_timer.stop();
+    if (!m_visible)
+        return;
+    m_visible = false;
+    emit changed();
+}
+
+namespace {
+const QList<QByteArray> dialogRoles{"dialogId",
+                                    "header",
+                                    "headerIcon",
+                                    "headerFrom",
+                                    "headerTo",
+                                    "stockColor",
+                                    "title",
+                                    "body",
+                                    "bodyFontSize",
+                                    "copyContent",
+                                    "bodyComponent",
+                                    "bodyProperties",
+                                    "buttons",
+                                    "yesText",
+                                    "yesStyle",
+                                    "yesFrom",
+                                    "yesTo",
+                                    "yesLabel",
+                                    "noText",
+                                    "noBorder",
+                                    "noLabel",
+                                    "okText",
+                                    "cancelText",
+                                    "dismissOnTapOutside",
+                                    "dismissOnBackKey",
+                                    "entry"};
+} // namespace
+
+DialogModel::DialogModel(Clipboard *clipboard, ToastService *toast, QObject *parent)
+    : QObject(parent)
+    , m_clipboard(clipboard)
+    , m_toast(toast)
+    , m_rows(new RowListModel(dialogRoles, "dialogId", this)) {}
+
+DialogModel::~DialogModel() = default;
+
+QObject *DialogModel::dialogs() const {
+    return m_rows;
+}
+
+QCoro::Task<QString> DialogModel::open(DialogSpec spec) {
+    const int id = m_nextId++;
+    m_open.push_back({id, std::move(spec)});
+    sync();
+    for (;;) {
+        const auto [closedId, key] = co_await qCoro(this, &DialogModel::closed);
+        if (closedId == id)
+            co_return key;
+    }
+}
+
+void DialogModel::closeTop() {
+    if (!m_open.empty())
+        close(m_open.back().id, QString());
+}
+
+void DialogModel::press(int id, const QString &key) {
+    close(id, key);
+}
+
+void DialogModel::tapOutside(int id) {
+    auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Entry &e) { return e.id == id; });
+    if (it != m_open.end() && it->spec.dismissOnTapOutside)
+        close(id, QString());
+}
+
+bool DialogModel::backKey() {
+    if (m_open.empty())
+        return false;
+    if (m_open.back().spec.dismissOnBackKey)
+        close(m_open.back().id, QString());
+    return true;
+}
+
+void DialogModel::copyContent(int id) {
+    auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Entry &e) { return e.id == id; });
+    if (it == m_open.end() || it->spec.longPressCopyContent.isEmpty())
+        return;
+    if (m_clipboard)
+        m_clipboard->setText(it->spec.longPressCopyContent);
+    Tools::showToast(m_toast, QStringLiteral("已复制"));
+}
+
+QList<DialogSpec> DialogModel::openSpecs() const {
+    QList<DialogSpec> specs;
+    for (const Entry &e : m_open)
+        specs << e.spec;
+    return specs;
+}
+
+void DialogModel::close(int id, const QString &key) {
+    auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Entry &e) { return e.id == id; });
+    if (it == m_open.end())
+        return;
+    m_open.erase(it);
+    sync();
+    emit closed(id, key);
+}
+
+void DialogModel::sync() {
+    QList<QVariantMap> rows;
+    for (const Entry &e : m_open) {
+        QVariantMap row = StaticDialog::toMap(e.spec);
+        row.insert("dialogId", e.id);
+        rows << row;
+    }
+    m_rows->setRows(rows);
+    emit countChanged();
+}
+
+void LoadingModel::show(const QString &text) {
+    m_showing = true;
+    m_text = text;
+    emit changed();
+}
+
+void LoadingModel::hide() {
+    if (!m_showing)
+        return;
+    m_showing = false;
+    emit changed();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "common/ui/StaticWidget.h"
+#include "platform/UiServices.h"
+
+#include <QVariantMap>
+
+/// The standard dialog: the `diyHead` badge, the `titleAndBody` column and the `yesNoButton` area.
+/// Callers build a DialogSpec with these and await DialogService::open, which completes with
+/// "yes" or "no" (or "" when dismissed).
+namespace StaticDialog {
+
+inline constexpr const char *yesKey = "yes";
+inline constexpr const char *noKey = "no";
+
+/// A badge with the icon (Material name; default the bell) in the style's gradient.
+void diyHead(DialogSpec &spec, const QString &icon = QStringLiteral("notifications"),
+             const QString &style = QStringLiteral("ORANGE"));
+void titleAndBody(DialogSpec &spec, const QString &title, const QString &body, double bodyFontSize = 14.0,
+                  const QString &longPressCopyContent = {});
+/// One main button, and a second outlined one only when `textNo` is given.
+void yesNoButton(DialogSpec &spec, const QString &yesText, const QString &textNo = {},
+                 const QString &yesBtnGradientStyle = {});
+/// The standard dialog with the bell badge and the given title and body, without buttons.
+DialogSpec standard(const QString &title, const QString &body);
+
+/// "GREEN" badges are green; every other style is orange.
+GradientStyle headGradient(const QString &style);
+
+/// The spec as the overlay reads it.
+QVariantMap toMap(const DialogSpec &spec);
+
+} // namespace StaticDialog

@@ -1,0 +1,15 @@
+import QtQuick
+import Pomarel.Ui
+
+// The flag or logo of a node or group record, fitted into the space given.
+Image {
+    id: root
+    property var record
+    readonly property var flag: Ui.nodeFlag(record)
+
+    visible: flag.kind !== "none"
+    source: flag.url
+    fillMode: Image.PreserveAspectFit
+    sourceSize: Qt.size(Math.max(1, width) * 2, Math.max(1, height) * 2)
+    asynchronous: flag.kind === "network"
+}

@@ -1,0 +1,34 @@
+#include "routers/Routes.h"
+
+#include "routers/Router.h"
+#include "widgets/home/guide/GuidePage.h"
+#include "widgets/home/mine/MinePage.h"
+#include "widgets/home/node_overview/NodeOverviewPage.h"
+#include "widgets/home/not_found/NotFoundPage.h"
+#include "widgets/home/scaffold/HomeScaffoldPage.h"
+#include "widgets/home/splash/SplashPage.h"
+
+namespace Routes {
+
+ScaffoldHooks scaffoldHooks() {
+    ScaffoldHooks hooks;
+    hooks.nodeUpdateMainUI = {Action(NodeOverviewAction::updateMainUI)};
+    hooks.userUpdateMainUI = {Action(MineAction::updateMainUI)};
+    return hooks;
+}
+
+void configureRoutes(Router &router) {
+    // In the table's order. A path not listed here shows the not-found page; pages join the table
+    // as their screens land.
+    router.define(QStringLiteral("/"), &HomeSplashPage::build);
+    router.define(QStringLiteral("/home/guide"), &HomeGuidePage::build);
+    router.define(QStringLiteral("/home/scaffold"), [&router](const Env &env, const RouteParams &params) {
+        return HomeScaffoldPage::build(env, params, router, scaffoldHooks());
+    });
+    router.define(QStringLiteral("/node/home"), &NodeOverviewPage::build);
+    // Tab 1 of the scaffold only: in the registry, but no route reaches it.
+    router.registerPage(QStringLiteral("/user/home"), &UserMinePage::build);
+    router.setNotFound(&NotFoundPage::build);
+}
+
+} // namespace Routes

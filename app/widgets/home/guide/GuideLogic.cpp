@@ -1,0 +1,79 @@
+#include "GuideLogic.h"
+
+#include "GuideAction.h"
+#include "common/Global.h"
+#include "common/Logger.h"
+#include "routers/Navigator.h"
+
+namespace GuideLogic {
+
+const QList<GuidePageInfo> &pages() {
+    static const QList<GuidePageInfo> list{
+        {"突破封锁", "获取信息不受限", "assets/images/lead1.png"},
+        {"加密访问", "安全私密无日志", "assets/images/lead2.png"},
+        {"专线加速", "稳定流畅低延迟", "assets/images/lead3.png"},
+    };
+    return list;
+}
+
+std::optional<int> tapTarget(double tapX, double rowMiddleX, int currentPage) {
+    const int target = tapX > rowMiddleX ? currentPage + 1 : currentPage - 1;
+    if (target < 0 || target >= pages().size())
+        return std::nullopt;
+    return target;
+}
+
+bool buttonVisible(int currentPage, Kplatform::Os os, bool landscape) {
+    return currentPage == pages().size() - 1 || Kplatform::isDesktopApp(os) ||
+           (Kplatform::isAndroid(os) && landscape);
+}
+
+QColor dotColor(bool current, bool dark) {
+    if (current)
+        return QColor::fromRgba(0xFFFFC440);
+    return dark ? QColor::fromRgbF(1, 1, 1, 0.38f) : QColor::fromRgbF(0, 0, 0, 0.12f);
+}
+
+} // namespace GuideLogic
+
+namespace {
+
+const Logger &effectLog() {
+    return Logger::of(QStringLiteral("/home/guide/effect"));
+}
+
+GuideState _slideToPage(const GuideState &state, const int &index) {
+    Logger::of(QStringLiteral("/home/guide/reducer")).log(QStringLiteral("slideToPage: %1").arg(index));
+    GuideState next = state;
+    next.currentPage = index;
+    return next;
+}
+
+// Every page change refreshes the global data (not forced, so the reuse window applies).
+void _onSlideToPage(const int &, const Context<GuideState> &ctx) {
+    Global *global = ctx.env().global;
+    if (!global)
+        return;
+    ctx.spawn([](Global *g) -> QCoro::Task<> { co_await g->updateGlobalData(false); }(global));
+}
+
+bool _onPressExperience(const Context<GuideState> &ctx) {
+    effectLog().log(QStringLiteral("_onPressExperience"));
+    if (Global *global = ctx.env().global)
+        global->setShowedGuidePage();
+    if (Navigator *nav = ctx.env().navigator)
+        nav->pushReplacementNamed(QStringLiteral("/home/scaffold"));
+    return true;
+}
+
+} // namespace
+
+Reducer<GuideState> buildGuideReducer() {
+    return Reducer<GuideState>().on(GuideAction::slideToPage, &_slideToPage);
+}
+
+Effect<GuideState> buildGuideEffect() {
+    return Effect<GuideState>()
+        .on(GuideAction::slideToPage, &_onSlideToPage)
+        .on(GuideAction::pressExperience, &_onPressExperience);
+}

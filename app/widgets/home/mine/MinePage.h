@@ -1,0 +1,59 @@
+#pragma once
+
+#include "framework/Page.h"
+#include "framework/PageStore.h"
+#include "routers/Router.h"
+
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+
+/// Tab 1 of the scaffold until the user home lands: the account's e-mail and plan lines.
+struct MineState {
+    int updateCount = 0;
+    bool operator==(const MineState &) const = default;
+};
+
+enum class MineAction {
+    updateMainUI, // no payload: the global data changed
+    toggleTheme,  // no payload: light ↔ dark
+};
+
+/// What the "我的" tab shows for a user record.
+namespace MineLook {
+/// The account line: the e-mail, or "设备账号" for an account without one.
+QString accountTitle(const QVariantMap &user);
+/// [{label, value}] of the plan: level, time and traffic; lines without a value are left out.
+QVariantList planLines(const QVariantMap &user);
+} // namespace MineLook
+
+class UserMinePage : public Page<MineState> {
+public:
+    explicit UserMinePage(const Env &env);
+    static RoutePage build(const Env &env, const RouteParams &params);
+};
+
+/// What MineView.qml binds to.
+class MineStore : public PageStore {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made with its page")
+    Q_PROPERTY(QString title READ title CONSTANT)
+    Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY changed)
+    Q_PROPERTY(QString accountSubtitle READ accountSubtitle NOTIFY changed)
+    Q_PROPERTY(QVariantList planLines READ planLines NOTIFY changed)
+    Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+public:
+    MineStore(UserMinePage *page, QObject *parent = nullptr);
+    QString title() const { return QStringLiteral("我的"); }
+    QString accountTitle() const;
+    QString accountSubtitle() const;
+    QVariantList planLines() const;
+    bool dark() const;
+    QString versionText() const;
+    Q_INVOKABLE void toggleTheme();
+
+private:
+    QVariantMap user() const;
+    UserMinePage *m_page;
+};

@@ -1,0 +1,171 @@
+import QtQuick
+import QtQuick.Controls.Basic
+import Pomarel.Ui
+import Pomarel.Home
+
+// The "我的" tab: the account card with its plan lines, and the look of the app.
+Rectangle {
+    id: root
+    required property MineStore store
+    color: Ui.theme.pageBackground
+    Component.onCompleted: store.viewBuilt()
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 40
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            x: 16
+            width: parent.width - 32
+            spacing: 14
+
+            Text {
+                topPadding: 24
+                text: root.store.title
+                color: Ui.theme.largeTitle
+                font.pixelSize: 28
+                font.weight: Font.Bold
+            }
+
+            Rectangle {
+                width: parent.width
+                height: card.implicitHeight + 32
+                radius: 14
+                color: Ui.theme.dark ? "#1E1E1E" : "#FFFFFF"
+                Column {
+                    id: card
+                    x: 16
+                    y: 16
+                    width: parent.width - 32
+                    spacing: 14
+                    Row {
+                        spacing: 12
+                        Rectangle {
+                            width: 52
+                            height: 52
+                            radius: 26
+                            gradient: Gradient {
+                                GradientStop { position: 0; color: "#FFDA23" }
+                                GradientStop { position: 1; color: "#FFBB33" }
+                            }
+                            Icon {
+                                anchors.centerIn: parent
+                                name: "person"
+                                size: 30
+                                color: "white"
+                            }
+                        }
+                        Column {
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            Text {
+                                objectName: "accountTitle"
+                                width: card.width - 64
+                                text: root.store.accountTitle
+                                color: Ui.theme.normalText
+                                font.pixelSize: 17
+                                font.weight: Font.DemiBold
+                                elide: Text.ElideRight
+                            }
+                            Text {
+                                text: root.store.accountSubtitle
+                                color: Ui.theme.mutedText
+                                font.pixelSize: 12
+                            }
+                        }
+                    }
+                    Rectangle {
+                        width: parent.width
+                        height: 1
+                        color: Ui.theme.outline
+                        visible: root.store.planLines.length > 0
+                    }
+                    Repeater {
+                        model: root.store.planLines
+                        Item {
+                            required property var modelData
+                            width: card.width
+                            height: 22
+                            Text {
+                                anchors.left: parent.left
+                                anchors.verticalCenter: parent.verticalCenter
+                                text: modelData.label
+                                color: Ui.theme.mutedText
+                                font.pixelSize: 13
+                            }
+                            Text {
+                                anchors.right: parent.right
+                                anchors.verticalCenter: parent.verticalCenter
+                                width: Math.min(implicitWidth, card.width - 90)
+                                text: modelData.value
+                                color: Ui.theme.normalText
+                                font.pixelSize: 13
+                                elide: Text.ElideLeft
+                                horizontalAlignment: Text.AlignRight
+                            }
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                width: parent.width
+                height: 56
+                radius: 14
+                color: Ui.theme.dark ? "#1E1E1E" : "#FFFFFF"
+                Icon {
+                    id: modeIcon
+                    anchors.left: parent.left
+                    anchors.leftMargin: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    name: root.store.dark ? "dark_mode" : "light_mode"
+                    size: 22
+                    color: "#F79900"
+                }
+                Text {
+                    anchors.left: modeIcon.right
+                    anchors.leftMargin: 12
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "深色模式"
+                    color: Ui.theme.normalText
+                    font.pixelSize: 15
+                }
+                Switch {
+                    objectName: "darkSwitch"
+                    anchors.right: parent.right
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    checked: root.store.dark
+                    onToggled: root.store.toggleTheme()
+                    indicator: Rectangle {
+                        implicitWidth: 46
+                        implicitHeight: 26
+                        x: parent.leftPadding
+                        y: (parent.height - height) / 2
+                        radius: 13
+                        color: parent.checked ? "#FFBB33" : (Ui.theme.dark ? "#3A3A3A" : "#E3E3E3")
+                        Rectangle {
+                            x: parent.parent.checked ? parent.width - width - 3 : 3
+                            y: 3
+                            width: 20
+                            height: 20
+                            radius: 10
+                            color: "white"
+                            Behavior on x { NumberAnimation { duration: 120 } }
+                        }
+                    }
+                }
+            }
+
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                topPadding: 8
+                text: root.store.versionText
+                color: Ui.theme.mutedText
+                font.pixelSize: 12
+            }
+        }
+    }
+}

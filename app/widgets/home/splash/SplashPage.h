@@ -1,0 +1,30 @@
+#pragma once
+
+#include "SplashState.h"
+#include "framework/Page.h"
+#include "framework/PageStore.h"
+#include "routers/Router.h"
+
+#include <QUrl>
+#include <QtQml/qqmlregistration.h>
+
+/// The first page ("/"): the logo while the first global data request runs, then the guide on the
+/// first run or the home scaffold.
+class HomeSplashPage : public Page<SplashState> {
+public:
+    explicit HomeSplashPage(const Env &env);
+    static RoutePage build(const Env &env, const RouteParams &params);
+};
+
+/// What SplashView.qml shows: the full-window picture of the theme in force.
+class SplashStore : public PageStore {
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("Made with its page")
+    Q_PROPERTY(QUrl image READ image NOTIFY changed)
+public:
+    SplashStore(HomeSplashPage *page, QObject *parent = nullptr);
+    QUrl image() const;
+    /// The picture's name for a theme (the dark theme has its own night picture).
+    static QString imageName(bool dark);
+};

@@ -1,0 +1,254 @@
+// The real root view loaded offscreen against the reference service in-process: splash, guide,
+// scaffold, dialogs, toasts and the not-found page, each saved as a screenshot in both themes.
+
+#include "DevServer.h"
+#include "common/Global.h"
+#include "common/ProxyService.h"
+#include "common/ScaffoldActions.h"
+#include "common/Tools.h"
+#include "common/ui/OverlayModels.h"
+#include "common/ui/ThemeManager.h"
+#include "common/ui/UiKit.h"
+#include "main/AppRoot.h"
+#include "platform/ProxyChannel.h"
+#include "routers/Navigator.h"
+#include "support/TestWorld.h"
+#include "widgets/home/scaffold/HomeScaffoldPage.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+#include <chrono>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+/// The host's side of the proxy channel: a core that runs after startVPN and stops after stopVPN.
+class HostChannel : public QObject, public ProxyChannel {
+public:
+    QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap) override {
+        calls << method;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+        if (method == QLatin1String("startVPN"))
+            running = true;
+        else if (method == QLatin1String("stopVPN"))
+            running = false;
+        else if (method != QLatin1String("checkVpnIsOpen"))
+            co_return ChannelReply::notImplemented();
+        co_return ChannelReply::ofValue(running);
+    }
+    QStringList calls;
+    bool running = false;
+};
+
+constexpr int kWaitMs = 30000;
+
+/// One program run: the fakes of the platform (kept across runs, so the stored data survives),
+/// the real App root and its view.
+struct UiRun {
+    UiRun(TestWorld &platformFakes, HostChannel &channel, const QString &apiRoot) {
+        Platform platform = platformFakes.env.platform;
+        platform.window = nullptr; // the view is the window: App sizes it itself
+        platform.proxyChannel = &channel;
+        platform.apiRootOverride = apiRoot;
+        root = std::make_unique<AppRoot>(platform);
+        root->attach(&view);
+        view.show();
+    }
+    ~UiRun() { root.reset(); }
+
+    Navigator *nav() const { return root->env().navigator; }
+    Global *global() const { return root->env().global; }
+    /// An item by its objectName, through the visual tree (Repeater rows are no QObject children).
+    QQuickItem *find(const char *name) const { return findIn(view.rootObject(), QString::fromLatin1(name)); }
+    static QQuickItem *findIn(QQuickItem *item, const QString &name) {
+        if (!item)
+            return nullptr;
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+
+    bool waitForPath(const QString &path) {
+        return waitUntil([&] { return nav()->topPath() == path; }, kWaitMs) && settle();
+    }
+    /// Lets transitions and entry animations finish, then waits for a fresh frame.
+    bool settle() {
+        QObject *stack = view.rootObject()->findChild<QObject *>("pageStack");
+        if (!waitUntil([&] { return stack && !stack->property("busy").toBool(); }, kWaitMs))
+            return false;
+        waitUntil([] { return false; }, 450);
+        return true;
+    }
+    QImage grab() {
+        bool swapped = false;
+        auto c = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
+        view.update();
+        waitUntil([&] { return swapped; }, kWaitMs);
+        QObject::disconnect(c);
+        // Not inside frameSwapped: the grab runs on the GUI thread after the frame is complete.
+        return view.grabWindow();
+    }
+    void shoot(const QString &name, bool dark) {
+        QDir().mkpath(POMAREL_SCREENSHOT_DIR);
+        const QString file =
+            QStringLiteral(POMAREL_SCREENSHOT_DIR "/%1-%2.png").arg(name, dark ? "dark" : "light");
+        const QImage image = grab();
+        EXPECT_FALSE(image.isNull()) << name.toStdString();
+        EXPECT_TRUE(image.save(file)) << file.toStdString();
+    }
+    void click(QQuickItem *item) {
+        ASSERT_NE(item, nullptr);
+        const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+        QTest::mouseClick(&view, Qt::LeftButton, {}, p.toPoint());
+    }
+
+    QQuickView view;
+    std::unique_ptr<AppRoot> root;
+};
+
+struct ShellUi : ::testing::TestWithParam<bool> {
+    static void SetUpTestSuite() {
+        DevServerOptions options;
+        options.logRequests = false;
+        options.passwordHashIterations = 1000;
+        server = new DevServer(options);
+        ASSERT_TRUE(server->start());
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        if (GetParam())
+            fakes.preferences.values.insert(ThemeManager::preferenceKey, "dark");
+    }
+    bool dark() const { return GetParam(); }
+    QString apiRoot() const { return server->baseUrl(); }
+
+    static DevServer *server;
+    TestWorld fakes;
+    HostChannel channel;
+};
+DevServer *ShellUi::server = nullptr;
+
+QVariantMap firstUsableNode(const QVariantList &groups) {
+    for (const QVariant &g : groups)
+        for (const QVariant &n : g.toMap().value("node_list").toList())
+            if (n.toMap().value("connect_status").toString() == QLatin1String("NORMAL"))
+                return n.toMap();
+    return {};
+}
+
+} // namespace
+
+TEST_P(ShellUi, FirstRunShowsTheGuideThenTheScaffoldAndTheSecondRunGoesStraightThere) {
+    {
+        UiRun run(fakes, channel, apiRoot());
+        ASSERT_TRUE(run.waitForPath("/"));
+        run.shoot("01-splash", dark());
+        EXPECT_EQ(run.view.title(), "Pomarel - V" + Tools::getAppVersionDisplay(fakes.packageInfo.ver));
+
+        ASSERT_TRUE(run.waitForPath("/home/guide"));
+        EXPECT_TRUE(run.global()->globalApiLoaded);
+        run.shoot("02-guide-1", dark());
+        // A tap right of the indicator's middle turns to the next page.
+        QQuickItem *controls = run.find("guideControls");
+        ASSERT_NE(controls, nullptr);
+        const QPointF right = controls->mapToScene(QPointF(controls->width() - 4, controls->height() - 4));
+        QTest::mouseClick(&run.view, Qt::LeftButton, {}, right.toPoint());
+        QObject *pager = run.view.rootObject()->findChild<QObject *>("guidePager");
+        ASSERT_TRUE(waitUntil([&] { return pager->property("currentIndex").toInt() == 1; }, kWaitMs));
+        run.settle();
+        run.shoot("03-guide-2", dark());
+        QTest::mouseClick(&run.view, Qt::LeftButton, {}, right.toPoint());
+        ASSERT_TRUE(waitUntil([&] { return pager->property("currentIndex").toInt() == 2; }, kWaitMs));
+        run.settle();
+        run.shoot("04-guide-3", dark());
+
+        run.click(run.find("experienceButton"));
+        ASSERT_TRUE(run.waitForPath("/home/scaffold"));
+        EXPECT_FALSE(run.global()->shouldShowGuidePage());
+        ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList.isEmpty(); }, kWaitMs));
+        run.settle();
+        run.shoot("05-scaffold-nodes", dark());
+    }
+    UiRun second(fakes, channel, apiRoot());
+    ASSERT_TRUE(second.waitForPath("/home/scaffold"));
+    EXPECT_EQ(second.nav()->paths(), QStringList{"/home/scaffold"});
+}
+
+TEST_P(ShellUi, ScaffoldConnectsTabsDialogsAndTheNotFoundPage) {
+    UiRun run(fakes, channel, apiRoot());
+    ASSERT_TRUE(run.waitForPath("/home/guide"));
+    run.click(run.find("experienceButton"));
+    ASSERT_TRUE(run.waitForPath("/home/scaffold"));
+    ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList.isEmpty(); }, kWaitMs));
+
+    // Without a chosen node the button only says so.
+    run.click(run.find("connectButton"));
+    ASSERT_TRUE(waitUntil([&] { return run.root->uiKit()->toast()->isVisible(); }, kWaitMs));
+    EXPECT_EQ(run.root->uiKit()->toast()->text(), "请先选择节点");
+    run.settle();
+    run.shoot("06-scaffold-toast", dark());
+    EXPECT_FALSE(channel.calls.contains("startVPN"));
+
+    // With a node the button reaches the proxy service and, through it, the host.
+    const QVariantMap node = firstUsableNode(run.global()->nodeGroupList);
+    ASSERT_FALSE(node.isEmpty());
+    run.global()->localData.insert("selectedNode", node);
+    run.click(run.find("connectButton"));
+    ASSERT_TRUE(waitUntil([&] { return channel.calls.contains("startVPN"); }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return run.root->env().proxy->vpnIsOpen(); }, kWaitMs));
+    run.root->uiKit()->toast()->dismiss();
+    auto *scaffold = run.global()->scaffoldContext.data();
+    ASSERT_TRUE(waitUntil([&] { return !HomeScaffoldPage::isSwitching(run.root->env()); }, kWaitMs));
+    run.settle();
+    run.shoot("07-scaffold-connected", dark());
+
+    // The "我的" tab.
+    run.click(run.find("tabButton1"));
+    run.settle();
+    run.shoot("08-scaffold-mine", dark());
+
+    // A node the account may not use: the dialog instead of connecting.
+    QVariantMap banned = node;
+    banned.insert("connect_status", "BAN_LOW_LEVEL");
+    run.global()->uiVisibleData.insert("global_entry_product", true);
+    scaffold->dispatch(Action(
+        ScaffoldAction::nodeConnectStatusInvalid,
+        QVariantMap{{"title", "连接不成功"}, {"body", "当前套餐无法使用高级节点。"}, {"node", banned}}));
+    ASSERT_TRUE(waitUntil([&] { return run.root->env().dialogs->openCount() == 1; }, kWaitMs));
+    run.settle();
+    run.shoot("09-dialog-node-invalid", dark());
+    run.root->env().dialogs->closeTop();
+
+    // The abnormal-account dialog.
+    run.global()->apiBody.insert("code", 30012);
+    run.global()->imageTextData.insert(
+        "account_is_abnormal_text",
+        "检测到您的账号存在异常使用，已暂停服务。您可以继续使用并生成一个全新账号，或退出程序。");
+    scaffold->dispatch(Action(ScaffoldAction::checkGlobalApiResult));
+    ASSERT_TRUE(waitUntil([&] { return run.root->env().dialogs->openCount() == 1; }, kWaitMs));
+    run.settle();
+    run.shoot("10-dialog-abnormal-account", dark());
+    run.root->env().dialogs->closeTop();
+    run.global()->apiBody.insert("code", 0);
+    run.settle();
+
+    // A path that is no route, and its way back to the scaffold.
+    auto task = run.nav()->jump("/no/such/page");
+    ASSERT_TRUE(run.waitForPath("/no/such/page"));
+    run.shoot("11-not-found", dark());
+    run.click(run.find("backButton"));
+    ASSERT_TRUE(run.waitForPath("/home/scaffold"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, ShellUi, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "dark" : "light"; });

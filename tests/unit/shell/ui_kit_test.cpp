@@ -1,0 +1,263 @@
+#include "common/Kplatform.h"
+#include "common/ui/Adapt.h"
+#include "common/ui/Assets.h"
+#include "common/ui/ColorCss.h"
+#include "common/ui/DecorationCss.h"
+#include "common/ui/IntlText.h"
+#include "common/ui/OverlayModels.h"
+#include "common/ui/RadiusCss.h"
+#include "common/ui/RefreshLoadingCss.h"
+#include "common/ui/StaticDialog.h"
+#include "common/ui/StaticWidget.h"
+#include "common/ui/ThemeManager.h"
+#include "main/MyAppPage.h"
+#include "support/Fakes.h"
+#include "support/TestWorld.h"
+
+#include <QCoroTask>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+using Kplatform::Os;
+
+TEST(ColorCss, KeywordsAreCaseInsensitiveAndOtherTextsHashTheirOwnSpelling) {
+    struct Case {
+        QString text;
+        QRgb colour;
+    };
+    const Case cases[] = {
+        {"Netflix", 0xFFE55F62},  {"NETFLIX", 0xFFE55F62}, {"推荐", 0xFF15C073},
+        {"IPLC", 0xFFEB7AFF},     {"流媒体", 0xFFE382A3},  // keywords
+        {"香港", 0xFFF69D21},     {"日本 01", 0xFF4798EC}, // MD5 digits 2..7 modulo 11
+        {"Premium", 0xFFF69D21},  {"premium", 0xFF3AD53C}, // the digest is of the text as written
+        {"IPLC专线", 0xFF636363},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ColorCss::getHashedColorByText(c.text).rgba(), c.colour) << c.text.toStdString();
+    EXPECT_EQ(ColorCss::hashedPalette().size(), 11);
+}
+
+TEST(RadiusCss, RowsOfOneCardRoundOnlyTheOuterCorners) {
+    EXPECT_EQ(RadiusCss::listItemByState(0, true), (Corners{12, 12, 12, 12}));
+    EXPECT_EQ(RadiusCss::listItemByState(0, false), (Corners{12, 12, 0, 0}));
+    EXPECT_EQ(RadiusCss::listItemByState(1, true), (Corners{0, 0, 12, 12}));
+    EXPECT_EQ(RadiusCss::listItemByState(3, false), (Corners{0, 0, 0, 0}));
+}
+
+TEST(StaticWidget, GradientStylesFallBackToOrange) {
+    const GradientStyle orange = StaticWidget::gradientStyle("ORANGE");
+    EXPECT_EQ(orange.from.rgba(), 0xFFFFDA23u);
+    EXPECT_EQ(orange.to.rgba(), 0xFFFFBB33u);
+    EXPECT_EQ(orange.label.rgba(), 0xFF0B0B0Bu);
+    EXPECT_EQ(StaticWidget::gradientStyle("PURPLE"), orange);
+    EXPECT_EQ(StaticWidget::gradientStyle(""), orange);
+    EXPECT_EQ(StaticWidget::gradientStyle("GREEN").label.rgba(), 0xFFFFFFFFu);
+    const GradientStyle outline = StaticWidget::gradientStyle("WHITE_OUTLINE");
+    EXPECT_EQ(outline.border.rgba(), 0xFFA6A6A6u);
+    EXPECT_EQ(outline.borderWidth, 1);
+    EXPECT_EQ(StaticWidget::gradientStyle("WHITE_FLAT").borderWidth, 0);
+    EXPECT_EQ(StaticDialog::headGradient("GREEN"), StaticWidget::gradientStyle("GREEN"));
+    EXPECT_EQ(StaticDialog::headGradient("WHITE_FLAT"), orange);
+}
+
+TEST(StaticWidget, InformationBoxAndButtonStates) {
+    EXPECT_EQ(StaticWidget::informationBoxStyle("GRAY").text.rgba(), 0xFFA6A6A6u);
+    EXPECT_EQ(StaticWidget::informationBoxStyle("anything").text.rgba(), 0xFFF79900u);
+    EXPECT_FALSE(StaticWidget::showInformationTextBox(""));
+    EXPECT_TRUE(StaticWidget::showInformationTextBox("公告"));
+
+    EXPECT_EQ(StaticWidget::gradientActionButton(false, false), (ActionButtonLook{0.6, false, false}));
+    EXPECT_EQ(StaticWidget::gradientActionButton(true, true), (ActionButtonLook{1.0, false, true}));
+    EXPECT_EQ(StaticWidget::gradientActionButton(false, true), (ActionButtonLook{1.0, false, true}));
+    EXPECT_EQ(StaticWidget::gradientActionButton(true, false), (ActionButtonLook{1.0, true, false}));
+}
+
+TEST(StaticWidget, ListFooterByLoadStatus) {
+    EXPECT_EQ(StaticWidget::refreshListFoot(ListLoadStatus::idle), (ListFooterLook{"上滑加载更多", false}));
+    EXPECT_EQ(StaticWidget::refreshListFoot(ListLoadStatus::failed), (ListFooterLook{"上滑加载更多", false}));
+    EXPECT_EQ(StaticWidget::refreshListFoot(ListLoadStatus::loading), (ListFooterLook{"", true}));
+    EXPECT_EQ(StaticWidget::refreshListFoot(ListLoadStatus::canLoading), (ListFooterLook{"", true}));
+    EXPECT_EQ(StaticWidget::refreshListFoot(ListLoadStatus::noMore), (ListFooterLook{"没有更多了", false}));
+}
+
+TEST(StaticWidget, NodeFlagChoice) {
+    using Kind = FlagIcon::Kind;
+    EXPECT_EQ(StaticWidget::getNodeFlagIcon(QVariant()).kind, Kind::none);
+    EXPECT_EQ(StaticWidget::getNodeFlagIcon(QVariantMap{{"name", "x"}}).kind, Kind::none);
+    EXPECT_EQ(StaticWidget::getNodeFlagIcon(QVariantMap{{"image_url", QVariant::fromValue(nullptr)}}).kind,
+              Kind::none);
+
+    const FlagIcon jp = StaticWidget::getNodeFlagIcon(QVariantMap{{"image_url", "jp"}});
+    EXPECT_EQ(jp.kind, Kind::local);
+    EXPECT_EQ(jp.name, "assets/images/flags/jp.png");
+    if (QFileInfo::exists(Assets::flagsDir())) {
+        EXPECT_EQ(jp.url, QUrl::fromLocalFile(Assets::flagsDir() + "/jp.svg"));
+    }
+
+    // Short values are names even when they begin with "http".
+    EXPECT_EQ(StaticWidget::getNodeFlagIcon(QVariantMap{{"image_url", "http1234"}}).kind, Kind::local);
+    const FlagIcon web =
+        StaticWidget::getNodeFlagIcon(QVariantMap{{"image_url", "https://cdn.example/jp.png"}});
+    EXPECT_EQ(web.kind, Kind::network);
+    EXPECT_EQ(web.url, QUrl("https://cdn.example/jp.png"));
+
+    // A value that is no plain code never reaches a file name.
+    const FlagIcon sneaky = StaticWidget::getNodeFlagIcon(QVariantMap{{"image_url", "../../etc/passwd"}});
+    EXPECT_EQ(sneaky.kind, Kind::local);
+    EXPECT_TRUE(sneaky.url.isEmpty());
+}
+
+TEST(StaticWidget, TagIsItsHashedColourAt65Percent) {
+    const QColor c = StaticWidget::autoColorTextTag("Netflix");
+    EXPECT_EQ(c.rgb(), QColor::fromRgba(0xFFE55F62).rgb());
+    EXPECT_NEAR(c.alphaF(), 0.65, 0.01);
+}
+
+TEST(Assets, OwnPicturesResolveToResources) {
+    EXPECT_EQ(Assets::url("assets/images/lead1.png"), QUrl("qrc:/Pomarel/Ui/images/lead1.svg"));
+    EXPECT_EQ(Assets::url("assets/images/tab-me-selected.png"),
+              QUrl("qrc:/Pomarel/Ui/images/tab-me-selected.svg"));
+    EXPECT_FALSE(Assets::url("assets/images/logo_page.png").isEmpty());
+    EXPECT_TRUE(Assets::url("assets/images/no-such-picture.png").isEmpty());
+    EXPECT_TRUE(Assets::url("assets/images/../../secret.png").isEmpty());
+}
+
+TEST(Adapt, DesignUnitsFollowTheLatestSnapshot) {
+    Adapt adapt;
+    EXPECT_DOUBLE_EQ(adapt.px(100), 64.0);
+    EXPECT_DOUBLE_EQ(adapt.p(0.5), 240.0);
+    adapt.update({.width = 672, .height = 1120, .padTop = 0, .padBottom = 0, .pixelRatio = 2});
+    EXPECT_DOUBLE_EQ(adapt.px(100), 89.6);
+    EXPECT_DOUBLE_EQ(adapt.screenH(0.2), 224.0);
+    EXPECT_DOUBLE_EQ(adapt.pixelRatio(), 2.0);
+}
+
+TEST(RefreshLoadingCss, HeaderTexts) {
+    using S = RefreshStatus;
+    EXPECT_EQ(RefreshLoadingCss::withServerTime(S::idle, "2024-05-01 10:00").text,
+              "上次更新: 2024-05-01 10:00");
+    EXPECT_EQ(RefreshLoadingCss::withServerTime(S::idle, "").text, "上次更新: ");
+    EXPECT_EQ(RefreshLoadingCss::withServerTime(S::armed, "x").text, "释放更新");
+    EXPECT_TRUE(RefreshLoadingCss::withServerTime(S::refreshing, "x").ring);
+    EXPECT_EQ(RefreshLoadingCss::withServerTime(S::completed, "x").text, "完成更新");
+    EXPECT_EQ(RefreshLoadingCss::pagedList(S::idle).text, "下拉刷新");
+}
+
+TEST(DecorationCss, BorderByState) {
+    const InputDecoration d = DecorationCss::input("邮箱");
+    EXPECT_EQ(d.border(false, false), (InputBorder{QColor(Qt::white), 1.0}));
+    EXPECT_EQ(d.border(true, false), (InputBorder{QColor::fromRgba(0xFFFFC440), 1.0}));
+    EXPECT_EQ(d.border(false, true), (InputBorder{QColor::fromRgba(0xFFE50914), 1.0}));
+    EXPECT_EQ(d.border(true, true), (InputBorder{QColor::fromRgba(0xFFE50914), 1.5}));
+}
+
+TEST(Platform, PredicatesWordsAndTitles) {
+    EXPECT_TRUE(Kplatform::isDesktopApp(Os::linuxDesktop));
+    EXPECT_TRUE(Kplatform::isDesktopApp(Os::windows));
+    EXPECT_FALSE(Kplatform::isDesktopApp(Os::ios));
+    EXPECT_TRUE(Kplatform::isMobile(Os::android));
+    EXPECT_TRUE(Kplatform::isAndroidLandscape({800, 400}, Os::android));
+    EXPECT_FALSE(Kplatform::isAndroidLandscape({800, 400}, Os::linuxDesktop));
+    EXPECT_FALSE(Kplatform::isAndroidLandscape({400, 800}, Os::android));
+
+    EXPECT_EQ(IntlText::tapOrClick(Os::linuxDesktop), "点击");
+    EXPECT_EQ(IntlText::tapOrClick(Os::ios), "轻触");
+
+    EXPECT_EQ(Tools::getAppVersionDisplay("2.5.1"), "2.5");
+    EXPECT_EQ(Tools::getAppVersionDisplay("1.0"), "1.0");
+    EXPECT_EQ(Tools::getAppVersionDisplay("3"), "3");
+
+    EXPECT_EQ(MyAppPage::defaultTitle("2.5.1", {}, Os::linuxDesktop), "Pomarel - V2.5");
+    EXPECT_EQ(MyAppPage::defaultTitle("2.5.1", {{"data", QVariantMap{{"app_title", "极速"}}}}, Os::android),
+              "极速");
+    EXPECT_EQ(MyAppPage::defaultTitle("2.5.1", {}, Os::android), "Pomarel");
+}
+
+TEST(ThemeManager, ChoiceIsStoredAndRestored) {
+    FakePreferences prefs;
+    {
+        ThemeManager theme(&prefs);
+        theme.init();
+        EXPECT_FALSE(theme.isDark());
+        EXPECT_EQ(theme.pageBackground().rgba(), 0xFFF7F6F8u);
+        theme.setDark(true);
+        EXPECT_EQ(prefs.values.value("themeMode"), "dark");
+        EXPECT_EQ(theme.pageBackground().rgba(), 0xFF121212u);
+        EXPECT_EQ(theme.card().rgba(), 0xDD000000u);
+    }
+    ThemeManager again(&prefs);
+    again.init();
+    EXPECT_TRUE(again.isDark());
+    EXPECT_TRUE(UiTheme::isDark(again));
+
+    prefs.values["themeMode"] = "{broken";
+    ThemeManager broken(&prefs);
+    broken.init();
+    EXPECT_FALSE(broken.isDark());
+}
+
+TEST(Overlays, DialogCompletesWithThePressedButton) {
+    FakeClipboard clipboard;
+    FakeToast toast;
+    DialogModel dialogs(&clipboard, &toast);
+
+    DialogSpec spec = StaticDialog::standard("账号异常", "请联系客服");
+    StaticDialog::yesNoButton(spec, "继续使用", "退出");
+    spec.longPressCopyContent = "请联系客服";
+    QCoro::Task<QString> first = dialogs.open(spec);
+    EXPECT_EQ(dialogs.openCount(), 1);
+    // Neither a tap outside nor the back key closes it; the back key is still taken.
+    dialogs.tapOutside(dialogs.topId());
+    EXPECT_TRUE(dialogs.backKey());
+    EXPECT_EQ(dialogs.openCount(), 1);
+
+    dialogs.copyContent(dialogs.topId());
+    EXPECT_EQ(clipboard.text, "请联系客服");
+    EXPECT_EQ(toast.texts, QStringList{"已复制"});
+
+    DialogSpec loose = StaticDialog::standard("连接不成功", "");
+    loose.dismissOnTapOutside = true;
+    loose.dismissOnBackKey = true;
+    QCoro::Task<QString> second = dialogs.open(loose);
+    EXPECT_EQ(dialogs.openCount(), 2);
+    EXPECT_TRUE(dialogs.backKey());
+    ASSERT_TRUE(waitUntil([&] { return second.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(std::move(second)), "");
+
+    dialogs.press(dialogs.topId(), "no");
+    ASSERT_TRUE(waitUntil([&] { return first.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(std::move(first)), "no");
+    EXPECT_EQ(dialogs.openCount(), 0);
+    EXPECT_FALSE(dialogs.backKey());
+}
+
+TEST(Overlays, DialogSpecForTheOverlay) {
+    DialogSpec spec = StaticDialog::standard("标题", "正文");
+    StaticDialog::yesNoButton(spec, "确定");
+    EXPECT_TRUE(spec.noText.isEmpty());
+    const QVariantMap map = StaticDialog::toMap(spec);
+    EXPECT_EQ(map["header"], "custom");
+    EXPECT_EQ(map["headerIcon"], "notifications");
+    EXPECT_EQ(map["buttons"], "yesNo");
+    EXPECT_EQ(map["noText"], "");
+    spec.header = DialogSpec::Header::warning;
+    EXPECT_EQ(StaticDialog::toMap(spec)["headerIcon"], "warning");
+}
+
+TEST(Overlays, ToastShowsTheNewestTextAndIgnoresEmptyOnes) {
+    ToastModel toast;
+    toast.show("", 2000);
+    EXPECT_FALSE(toast.isVisible());
+    toast.show("请先选择节点", 2000);
+    toast.show("暂无可用节点", 2000);
+    EXPECT_TRUE(toast.isVisible());
+    EXPECT_EQ(toast.text(), "暂无可用节点");
+    toast.dismiss();
+    EXPECT_FALSE(toast.isVisible());
+
+    LoadingModel loading;
+    loading.show("加载中");
+    EXPECT_TRUE(loading.isShowing());
+    loading.hide();
+    EXPECT_FALSE(loading.isShowing());
+}
