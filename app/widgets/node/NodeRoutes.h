@@ -7,6 +7,7 @@
 #include <QVariant>
 
 struct Env;
+class Router;
 
 /// Where the node pages lead, and the two moves they make: push a page and wait until it closes,
 /// and tell the home scaffold to redraw afterwards.
@@ -23,6 +24,10 @@ inline constexpr const char *storeFromCheckIn = "/product/home?from=check_in";
 
 /// Pushes the page of `location`; completes with its result once it is closed.
 QCoro::Task<QVariant> jump(const Env &env, QString location);
+/// Pops the top page (the app bar's back arrow).
+void back(const Env &env);
+/// Registers the node pages in the route table.
+void define(Router &router);
 /// Sends an action to the home scaffold when it is alive; false when it is not.
 bool dispatchToScaffold(const Env &env, const Action &action);
 

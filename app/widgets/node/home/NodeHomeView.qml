@@ -195,7 +195,7 @@ Rectangle {
             }
 
             delegate: Loader {
-                id: row
+                id: rowLoader
                 required property var model
                 required property int index
                 width: ListView.view.width
@@ -205,14 +205,14 @@ Rectangle {
                     id: headerRow
                     NodeGroupHeader {
                         store: view.store
-                        row: row.model
+                        row: rowLoader.model
                     }
                 }
                 Component {
                     id: itemRow
                     ItemComponent {
                         store: view.store
-                        row: row.model
+                        row: rowLoader.model
                     }
                 }
                 Component {

@@ -165,3 +165,6 @@ void NodeSettingsStore::pressEditForcedApiUrl() {
 void NodeSettingsStore::openSubscribe() {
     m_page->dispatch(SettingsActionCreator::openSubscribe());
 }
+void NodeSettingsStore::back() {
+    m_page->dispatch(SettingsActionCreator::back());
+}

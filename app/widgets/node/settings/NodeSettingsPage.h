@@ -62,6 +62,7 @@ public:
     Q_INVOKABLE void tapTitle();
     Q_INVOKABLE void pressEditForcedApiUrl();
     Q_INVOKABLE void openSubscribe();
+    Q_INVOKABLE void back();
 
 private:
     Page<SettingsState> *m_page;

@@ -13,7 +13,7 @@ Rectangle {
         id: bar
         anchors { top: parent.top; left: parent.left; right: parent.right }
         title: "连接设置"
-        onBackClicked: Ui.back()
+        onBackClicked: view.store.back()
         MouseArea {
             // Taps on the title count towards developer mode.
             parent: bar

@@ -13,6 +13,7 @@ enum class SettingsAction {
     onTapSubmitForcedApiUrl,
     onUpdateUi,
     openSubscribe,
+    back,
 };
 
 struct SettingsActionCreator {
@@ -26,4 +27,5 @@ struct SettingsActionCreator {
     static Action onTapSubmitForcedApiUrl() { return Action(SettingsAction::onTapSubmitForcedApiUrl); }
     static Action onUpdateUi() { return Action(SettingsAction::onUpdateUi); }
     static Action openSubscribe() { return Action(SettingsAction::openSubscribe); }
+    static Action back() { return Action(SettingsAction::back); }
 };

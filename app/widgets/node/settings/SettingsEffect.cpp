@@ -154,6 +154,11 @@ bool _onOpenSubscribeAction(const Context<SettingsState> &ctx) {
     return true;
 }
 
+bool _onBackAction(const Context<SettingsState> &ctx) {
+    NodeRoutes::back(ctx.env());
+    return true;
+}
+
 } // namespace
 
 namespace SettingsTexts {
@@ -179,5 +184,6 @@ Effect<SettingsState> buildSettingsEffect() {
         .on(SettingsAction::onLongPressTitle, &_onLongPressTitleAction)
         .on(SettingsAction::onPressEditForcedApiUrl, &_onPressEditForcedApiUrlAction)
         .on(SettingsAction::onTapSubmitForcedApiUrl, &_onTapSubmitForcedApiUrlAction)
-        .on(SettingsAction::openSubscribe, &_onOpenSubscribeAction);
+        .on(SettingsAction::openSubscribe, &_onOpenSubscribeAction)
+        .on(SettingsAction::back, &_onBackAction);
 }

@@ -55,11 +55,13 @@ Item {
             size: 16
             color: "#999999"
         }
-        MouseArea {
-            width: parent.width
-            height: parent.height
-            cursorShape: Qt.PointingHandCursor
-            onClicked: root.store.pressKnowMore()
-        }
+    }
+    MouseArea {
+        anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 4 }
+        width: 90
+        height: 28
+        visible: root.row.isFirstGroup && root.store.knowMoreVisible
+        cursorShape: Qt.PointingHandCursor
+        onClicked: root.store.pressKnowMore()
     }
 }

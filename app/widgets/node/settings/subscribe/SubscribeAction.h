@@ -5,7 +5,7 @@
 #include <QVariantMap>
 
 /// Each action carries the software entry of its row.
-enum class SubscribeAction { tapCopyLink, tapOneKeyImport, tapTutorial };
+enum class SubscribeAction { tapCopyLink, tapOneKeyImport, tapTutorial, back };
 
 struct SubscribeActionCreator {
     static Action tapCopyLink(QVariantMap entry) { return Action(SubscribeAction::tapCopyLink, std::move(entry)); }
@@ -13,4 +13,5 @@ struct SubscribeActionCreator {
         return Action(SubscribeAction::tapOneKeyImport, std::move(entry));
     }
     static Action tapTutorial(QVariantMap entry) { return Action(SubscribeAction::tapTutorial, std::move(entry)); }
+    static Action back() { return Action(SubscribeAction::back); }
 };

@@ -1,6 +1,7 @@
 #include "SubscribePage.h"
 
 #include "SubscribeAction.h"
+#include "../../NodeRoutes.h"
 #include "common/Global.h"
 #include "common/Logger.h"
 #include "common/Tools.h"
@@ -141,6 +142,11 @@ bool _onTapTutorialAction(const QVariantMap &entry, const Context<SubscribeState
     return true;
 }
 
+bool _onBackAction(const Context<SubscribeState> &ctx) {
+    NodeRoutes::back(ctx.env());
+    return true;
+}
+
 } // namespace
 
 std::unique_ptr<Page<SubscribeState>> makeSubscribePage(const Env &env) {
@@ -151,7 +157,8 @@ std::unique_ptr<Page<SubscribeState>> makeSubscribePage(const Env &env) {
     Effect<SubscribeState> effect;
     effect.on(SubscribeAction::tapCopyLink, &_onTapCopyLinkAction)
         .on(SubscribeAction::tapOneKeyImport, &_onTapOneKeyImportAction)
-        .on(SubscribeAction::tapTutorial, &_onTapTutorialAction);
+        .on(SubscribeAction::tapTutorial, &_onTapTutorialAction)
+        .on(SubscribeAction::back, &_onBackAction);
     return std::make_unique<Page<SubscribeState>>(env, std::move(s), Reducer<SubscribeState>(), std::move(effect));
 }
 
@@ -170,4 +177,7 @@ void SubscribeStore::tapOneKeyImport(const QVariantMap &entry) {
 void SubscribeStore::tapTutorial(const QVariantMap &entry) {
     if (!entry.value(QStringLiteral("docUrl")).toString().isEmpty())
         m_page->dispatch(SubscribeActionCreator::tapTutorial(entry));
+}
+void SubscribeStore::back() {
+    m_page->dispatch(SubscribeActionCreator::back());
 }

@@ -32,6 +32,7 @@ public:
     Q_INVOKABLE void tapCopyLink(const QVariantMap &entry);
     Q_INVOKABLE void tapOneKeyImport(const QVariantMap &entry);
     Q_INVOKABLE void tapTutorial(const QVariantMap &entry);
+    Q_INVOKABLE void back();
 
 private:
     Page<SubscribeState> *m_page;

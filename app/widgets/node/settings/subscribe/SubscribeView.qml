@@ -13,7 +13,7 @@ Rectangle {
         id: bar
         anchors { top: parent.top; left: parent.left; right: parent.right }
         title: "客户端订阅"
-        onBackClicked: Ui.back()
+        onBackClicked: view.store.back()
     }
 
     Flickable {

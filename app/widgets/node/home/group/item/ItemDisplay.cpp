@@ -1,23 +1,7 @@
 #include "ItemDisplay.h"
 
-#include "NodeConnectStatus.h"
 #include "common/Tools.h"
 
-namespace NodeConnectStatus {
-
-std::optional<QString> parseReason(const QString &status) {
-    if (status == QLatin1String(normal))
-        return QStringLiteral("正常");
-    if (status == QLatin1String(banNoTime))
-        return QStringLiteral("VIP已到期，无法使用节点。");
-    if (status == QLatin1String(banLowLevel))
-        return QStringLiteral("当前套餐无法使用高级节点。");
-    if (status == QLatin1String(banFlowExhaust))
-        return QStringLiteral("流量已耗尽，无法使用倍率节点。");
-    return std::nullopt;
-}
-
-} // namespace NodeConnectStatus
 
 namespace ItemDisplay {
 
