@@ -77,6 +77,13 @@ void Global::setGlobalApiLoaded() {
     emit globalApiLoadedChanged();
 }
 
+void Global::setSwitching(bool switching) {
+    if (m_isSwitching == switching)
+        return;
+    m_isSwitching = switching;
+    emit switchingChanged(switching);
+}
+
 QCoro::Task<bool> Global::init() {
     if (isInited)
         co_return false;
