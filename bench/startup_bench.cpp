@@ -138,7 +138,7 @@ int main(int argc, char **argv) {
     std::vector<double> appMs, minimalMs;
     std::vector<qint64> appKb, minimalKb;
     for (int r = 0; r < rounds; ++r) {
-        for (const QString kind : {QStringLiteral("minimal"), QStringLiteral("app")}) {
+        for (const QString &kind : {QStringLiteral("minimal"), QStringLiteral("app")}) {
             Sample s;
             if (!runChild(app.applicationFilePath(), kind, s)) {
                 std::fprintf(stderr, "child %s failed\n", qPrintable(kind));
