@@ -109,7 +109,6 @@ AppRoot::~AppRoot() {
 
 void AppRoot::prepareEngine(QQmlEngine &engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
-    UiKit::install(engine, m_uiKit);
 }
 
 void AppRoot::applyFonts() {
@@ -129,6 +128,7 @@ void AppRoot::attach(QQuickView *view) {
     m_myApp->setupWindow();
 
     prepareEngine(*view->engine());
+    UiKit::install(*view->engine(), m_uiKit);
     view->setResizeMode(QQuickView::SizeRootObjectToView);
     view->setInitialProperties(
         {{QStringLiteral("navigator"), QVariant::fromValue<QObject *>(m_navigator.get())}});

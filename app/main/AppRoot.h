@@ -46,8 +46,9 @@ public:
     UiKit *uiKit() const { return m_uiKit; }
     MyAppPage *myApp() const { return m_myApp.get(); }
 
-    /// Makes the QML modules of every area and this root's UI kit known to an engine.
-    void prepareEngine(QQmlEngine &engine);
+    /// Makes the QML modules of every area known to an engine (the view's, or a test's); an
+    /// engine without the root's UI kit gets a kit of its own (see UiKit).
+    static void prepareEngine(QQmlEngine &engine);
     /// The font families of every text: the CJK fonts the program ships with on Linux.
     static void applyFonts();
 

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls.Basic
 import Pomarel.Ui
 
 // The root view: the page stack following the C++ navigator, and above every page the loading,
@@ -40,29 +39,10 @@ Rectangle {
         }
     }
 
-    StackView {
+    PageStack {
         id: stack
         objectName: "pageStack"
         anchors.fill: parent
-
-        replaceEnter: Transition {
-            NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300; easing.type: Easing.OutCubic }
-        }
-        replaceExit: Transition {
-            NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300; easing.type: Easing.InCubic }
-        }
-        pushEnter: Transition {
-            XAnimator { from: stack.width; to: 0; duration: 300; easing.type: Easing.OutCubic }
-        }
-        pushExit: Transition {
-            XAnimator { from: 0; to: -stack.width * 0.3; duration: 300; easing.type: Easing.OutCubic }
-        }
-        popEnter: Transition {
-            XAnimator { from: -stack.width * 0.3; to: 0; duration: 300; easing.type: Easing.OutCubic }
-        }
-        popExit: Transition {
-            XAnimator { from: 0; to: stack.width; duration: 300; easing.type: Easing.OutCubic }
-        }
     }
 
     Connections {
@@ -81,10 +61,23 @@ Rectangle {
     Component.onCompleted: {
         root.navigator.attachView();
         for (const e of root.navigator.entries())
-            stack.push(pageHost, { entryId: e.id, view: e.view, store: e.store }, StackView.Immediate);
+            stack.push(pageHost, { entryId: e.id, view: e.view, store: e.store }, true);
     }
 
-    LoadingOverlay { anchors.fill: parent }
-    DialogOverlay { anchors.fill: parent }
-    ToastOverlay { anchors.fill: parent }
+    // The overlays load when first needed, so the first page shows sooner.
+    Loader {
+        anchors.fill: parent
+        active: Ui.loading.showing
+        source: "qrc:/Pomarel/Ui/LoadingOverlay.qml"
+    }
+    Loader {
+        anchors.fill: parent
+        active: Ui.dialogs.count > 0
+        source: "qrc:/Pomarel/Ui/DialogOverlay.qml"
+    }
+    Loader {
+        anchors.fill: parent
+        active: Ui.toast.serial > 0
+        source: "qrc:/Pomarel/Ui/ToastOverlay.qml"
+    }
 }

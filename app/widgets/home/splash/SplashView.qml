@@ -14,7 +14,7 @@ Rectangle {
         anchors.fill: parent
         source: root.store.image
         fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(root.width * 2, root.height * 2)
+        sourceSize: Qt.size(root.width * Ui.adapt.pixelRatio(), root.height * Ui.adapt.pixelRatio())
         smooth: true
     }
 }
