@@ -56,7 +56,7 @@ static void BM_nodePageRebuild(benchmark::State &state) {
     Global global(env);
     env.global = &global;
     global.nodeGroupList = nodeGroups(static_cast<int>(state.range(0)));
-    global.localData.insert("selectedNode", QVariantMap{{"node_id", state.range(0) / 2}});
+    global.localData.insert("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
     auto page = makeNodeHomePage(env);
     NodeHomeStore store(page.get());
     page->start();
