@@ -16,10 +16,6 @@ bool matches(const QRegularExpression &re, const QString &s) {
     return re.match(s).hasMatch();
 }
 
-bool contains(const QRegularExpression &re, const QString &s) {
-    return re.match(s).hasMatch();
-}
-
 } // namespace
 
 bool Validator::email(const QString &s) {
@@ -50,7 +46,7 @@ bool Validator::passwordScore(const QString &s) {
     };
     int score = 0;
     for (const auto &re : classes)
-        score += contains(re, s) ? 1 : 0;
+        score += matches(re, s) ? 1 : 0; // an unanchored pattern: found anywhere
     return score >= 2;
 }
 
