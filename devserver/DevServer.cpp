@@ -14,11 +14,12 @@
 #include <cstdio>
 #include <httplib.h>
 #include <mutex>
+#include <sys/socket.h>
 #include <thread>
 
 namespace {
 
-constexpr size_t kMaxBody = 8 * 1024 * 1024;   // the largest request: an uploaded screenshot
+constexpr size_t kMaxBody = 8 * 1024 * 1024;    // the largest request: an uploaded screenshot
 constexpr int kMaxEncryptedChars = 1024 * 1024; // an encrypted request is a few KiB in practice
 constexpr int kMaxImageBytes = 4 * 1024 * 1024;
 constexpr int kMaxFaultDelayMs = 120000;
@@ -139,9 +140,18 @@ bool DevServer::start() {
     d->server->set_payload_max_length(kMaxBody);
     d->server->set_read_timeout(10);
     d->server->set_write_timeout(10);
+    d->server->set_tcp_nodelay(true);
     d->server->set_keep_alive_timeout(2);
     d->server->set_keep_alive_max_count(50);
     d->routes();
+    // The library listens with a backlog of 5, which turns a burst of connections into SYN
+    // retries of a second or more; widen it on the listening socket once it is bound.
+    auto listenFd = std::make_shared<std::atomic<int>>(-1);
+    d->server->set_socket_options([listenFd](socket_t sock) {
+        httplib::default_socket_options(sock);
+        int expected = -1;
+        listenFd->compare_exchange_strong(expected, int(sock));
+    });
 
     const std::string host = toStd(d->options.host);
     if (d->options.port == 0) {
@@ -156,6 +166,8 @@ bool DevServer::start() {
         d->server.reset();
         return false;
     }
+    if (listenFd->load() >= 0)
+        ::listen(listenFd->load(), SOMAXCONN);
     QString shownHost = d->options.host;
     if (shownHost == QLatin1String("0.0.0.0") || shownHost.isEmpty())
         shownHost = QStringLiteral("127.0.0.1");
@@ -163,7 +175,8 @@ bool DevServer::start() {
         shownHost = QStringLiteral("::1");
     if (shownHost.contains(QLatin1Char(':')))
         shownHost = QLatin1Char('[') + shownHost + QLatin1Char(']');
-    d->base = QStringLiteral("%1://%2:%3").arg(tls ? QStringLiteral("https") : QStringLiteral("http"), shownHost)
+    d->base = QStringLiteral("%1://%2:%3")
+                  .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), shownHost)
                   .arg(d->boundPort);
     {
         std::lock_guard lock(d->faultMutex);
@@ -229,24 +242,24 @@ void DevServer::Impl::routes() {
         return httplib::Server::HandlerResponse::Unhandled;
     });
     server->set_logger([this](const httplib::Request &req, const httplib::Response &res) { log(req, res); });
-    server->set_exception_handler([this](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
-        answer(res, Reply::error(500, QStringLiteral("服务器内部错误")).envelope(), false, 500);
-    });
-    server->set_error_handler(httplib::Server::HandlerWithResponse(
-        [this](const httplib::Request &, httplib::Response &res) {
-        if (!res.body.empty() || res.status < 400)
-            return httplib::Server::HandlerResponse::Unhandled;
-        const int status = res.status;
-        const QString message = status == 404   ? QStringLiteral("接口不存在")
-                                : status == 413 ? QStringLiteral("请求内容过大")
-                                                : QStringLiteral("请求无效");
-        answer(res, Reply::error(status, message).envelope(), false, status);
-        return httplib::Server::HandlerResponse::Handled;
-    }));
+    server->set_exception_handler(
+        [this](const httplib::Request &, httplib::Response &res, std::exception_ptr) {
+            answer(res, Reply::error(500, QStringLiteral("服务器内部错误")).envelope(), false, 500);
+        });
+    server->set_error_handler(
+        httplib::Server::HandlerWithResponse([this](const httplib::Request &, httplib::Response &res) {
+            if (!res.body.empty() || res.status < 400)
+                return httplib::Server::HandlerResponse::Unhandled;
+            const int status = res.status;
+            const QString message = status == 404   ? QStringLiteral("接口不存在")
+                                    : status == 413 ? QStringLiteral("请求内容过大")
+                                                    : QStringLiteral("请求无效");
+            answer(res, Reply::error(status, message).envelope(), false, status);
+            return httplib::Server::HandlerResponse::Handled;
+        }));
 
-    server->Post(R"(/e/([^/]+))", [this](const httplib::Request &req, httplib::Response &res) {
-        handleEncrypted(req, res);
-    });
+    server->Post(R"(/e/([^/]+))",
+                 [this](const httplib::Request &req, httplib::Response &res) { handleEncrypted(req, res); });
     auto plain = [this](const httplib::Request &req, httplib::Response &res) { handlePlain(req, res); };
     server->Get(R"(/user/.*)", plain);
     server->Post(R"(/user/.*)", plain);
@@ -255,17 +268,17 @@ void DevServer::Impl::routes() {
             return;
         answer(res, state.endpointList(base), false);
     });
-    server->Post("/upload/image", [this](const httplib::Request &req, httplib::Response &res) {
-        handleUpload(req, res);
-    });
-    server->Get(R"(/uploads/([0-9a-f]{24}\.(jpg|png)))", [this](const httplib::Request &req, httplib::Response &res) {
-        const auto image = state.image(fromStd(req.matches[1]));
-        if (!image) {
-            answer(res, Reply::error(404, QStringLiteral("图片不存在")).envelope(), false, 404);
-            return;
-        }
-        res.set_content(image->bytes.constData(), size_t(image->bytes.size()), toStd(image->contentType));
-    });
+    server->Post("/upload/image",
+                 [this](const httplib::Request &req, httplib::Response &res) { handleUpload(req, res); });
+    server->Get(
+        R"(/uploads/([0-9a-f]{24}\.(jpg|png)))", [this](const httplib::Request &req, httplib::Response &res) {
+            const auto image = state.image(fromStd(req.matches[1]));
+            if (!image) {
+                answer(res, Reply::error(404, QStringLiteral("图片不存在")).envelope(), false, 404);
+                return;
+            }
+            res.set_content(image->bytes.constData(), size_t(image->bytes.size()), toStd(image->contentType));
+        });
     server->Get(R"(/pay/([A-Za-z0-9]{1,40}))", [this](const httplib::Request &req, httplib::Response &res) {
         const QString page = state.payPage(fromStd(req.matches[1]), base);
         res.status = page.isEmpty() ? 404 : 200;
@@ -273,7 +286,8 @@ void DevServer::Impl::routes() {
                                        : toStd(page),
                         "text/html; charset=utf-8");
     });
-    server->Post(R"(/pay/([A-Za-z0-9]{1,40})/confirm)", [this](const httplib::Request &req, httplib::Response &res) {
+    server->Post(R"(/pay/([A-Za-z0-9]{1,40})/confirm)", [this](const httplib::Request &req,
+                                                               httplib::Response &res) {
         const QString page = state.confirmPayment(fromStd(req.matches[1]));
         res.status = page.isEmpty() ? 404 : 200;
         res.set_content(page.isEmpty() ? std::string("<!doctype html><meta charset=utf-8><h1>订单不存在</h1>")
@@ -283,28 +297,31 @@ void DevServer::Impl::routes() {
     // Web pages and pictures the seed links to, so that every address it hands out answers locally.
     server->Get(R"(/(pages/[A-Za-z0-9/_\-]*|r))", [](const httplib::Request &req, httplib::Response &res) {
         const QString title = fromStd(req.matches[1]).toHtmlEscaped();
-        res.set_content(toStd(QStringLiteral("<!doctype html><html lang=zh-CN><head><meta charset=utf-8><title>%1</title>"
-                                             "</head><body><h1>Pomarel</h1><p>本地参考服务页面: %1</p></body></html>")
-                                  .arg(title)),
-                        "text/html; charset=utf-8");
+        res.set_content(
+            toStd(QStringLiteral("<!doctype html><html lang=zh-CN><head><meta charset=utf-8><title>%1</title>"
+                                 "</head><body><h1>Pomarel</h1><p>本地参考服务页面: %1</p></body></html>")
+                      .arg(title)),
+            "text/html; charset=utf-8");
     });
-    server->Get(R"(/(static|pages/images)/[A-Za-z0-9/_\-]+\.png)", [](const httplib::Request &, httplib::Response &res) {
-        static const unsigned char png[] = {
-            0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52,
-            0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0x1F, 0x15, 0xC4,
-            0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0,
-            0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99, 0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45,
-            0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-        res.set_content(reinterpret_cast<const char *>(png), sizeof png, "image/png");
-    });
-    server->Get(R"(/sub/([a-z0-9]{1,40})(/[a-z0-9]{1,8})?)", [this](const httplib::Request &req, httplib::Response &res) {
-        const QString links = state.subscription(fromStd(req.matches[1]));
-        if (links.isEmpty()) {
-            answer(res, Reply::error(404, QStringLiteral("订阅不存在")).envelope(), false, 404);
-            return;
-        }
-        res.set_content(links.toUtf8().toBase64().toStdString(), "text/plain; charset=utf-8");
-    });
+    server->Get(R"(/(static|pages/images)/[A-Za-z0-9/_\-]+\.png)",
+                [](const httplib::Request &, httplib::Response &res) {
+                    static const unsigned char png[] = {
+                        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+                        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+                        0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+                        0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+                    res.set_content(reinterpret_cast<const char *>(png), sizeof png, "image/png");
+                });
+    server->Get(R"(/sub/([a-z0-9]{1,40})(/[a-z0-9]{1,8})?)",
+                [this](const httplib::Request &req, httplib::Response &res) {
+                    const QString links = state.subscription(fromStd(req.matches[1]));
+                    if (links.isEmpty()) {
+                        answer(res, Reply::error(404, QStringLiteral("订阅不存在")).envelope(), false, 404);
+                        return;
+                    }
+                    res.set_content(links.toUtf8().toBase64().toStdString(), "text/plain; charset=utf-8");
+                });
     auto admin = [this](const httplib::Request &req, httplib::Response &res) { handleAdmin(req, res); };
     server->Get(R"(/__admin/.*)", admin);
     server->Post(R"(/__admin/.*)", admin);
@@ -365,8 +382,8 @@ bool DevServer::Impl::applyFault(const DevFault &fault, httplib::Response &res, 
         return false;
     case DevFault::Body::drop:
         // Headers promise a body that never comes: the client sees the connection close mid-answer.
-        res.set_content_provider(
-            64, "application/json", [](size_t, size_t, httplib::DataSink &) { return false; });
+        res.set_content_provider(64, "application/json",
+                                 [](size_t, size_t, httplib::DataSink &) { return false; });
         return false;
     case DevFault::Body::notJson: {
         const QString text = QStringLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>");
@@ -374,11 +391,13 @@ bool DevServer::Impl::applyFault(const DevFault &fault, httplib::Response &res, 
         break;
     }
     case DevFault::Body::jsonNull:
-        res.set_content(toStd(encrypted ? Encrypt::aesEncrypt(QStringLiteral("null")) : QStringLiteral("null")),
-                        encrypted ? "text/plain; charset=utf-8" : "application/json");
+        res.set_content(
+            toStd(encrypted ? Encrypt::aesEncrypt(QStringLiteral("null")) : QStringLiteral("null")),
+            encrypted ? "text/plain; charset=utf-8" : "application/json");
         break;
     case DevFault::Body::undecryptable:
-        res.set_content("0123456789abcdef!!! this is not an encrypted answer !!!", "text/plain; charset=utf-8");
+        res.set_content("0123456789abcdef!!! this is not an encrypted answer !!!",
+                        "text/plain; charset=utf-8");
         break;
     }
     res.status = fault.httpStatus ? fault.httpStatus : 200;
@@ -387,7 +406,8 @@ bool DevServer::Impl::applyFault(const DevFault &fault, httplib::Response &res, 
 
 // ---- Answers -------------------------------------------------------------------------------
 
-void DevServer::Impl::answer(httplib::Response &res, const QJsonObject &envelope, bool encrypted, int status) {
+void DevServer::Impl::answer(httplib::Response &res, const QJsonObject &envelope, bool encrypted,
+                             int status) {
     t_trace.code = envelope.value(QStringLiteral("code")).toInt();
     t_trace.hasCode = true;
     res.status = status;
@@ -437,11 +457,12 @@ void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Resp
         answer(res, Reply::error(10003, QStringLiteral("请求内容过大")).envelope(), true);
         return;
     }
+    // Undecryptable and malformed texts get one and the same answer: telling bad padding apart
+    // from a bad format would hand out a padding oracle on the unauthenticated CBC text.
+    auto refuse = [&] { answer(res, Reply::error(10004, QStringLiteral("请求无法解析")).envelope(), true); };
     const std::optional<QString> plain = Encrypt::aesDecrypt(sealed);
-    if (!plain) {
-        answer(res, Reply::error(10004, QStringLiteral("请求无法解密")).envelope(), true);
-        return;
-    }
+    if (!plain)
+        return refuse();
     // headers ~ method ~ path ~ params; the parameters come last and may contain anything.
     QStringList parts;
     qsizetype from = 0;
@@ -452,26 +473,23 @@ void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Resp
         parts << plain->mid(from, at - from);
         from = at + kSeparator.size();
     }
-    auto refuse = [&](const QString &why) {
-        answer(res, Reply::error(10005, QStringLiteral("请求格式错误: ") + why).envelope(), true);
-    };
     if (parts.size() != 3)
-        return refuse(QStringLiteral("应为四段"));
+        return refuse();
     parts << plain->mid(from);
     const QJsonDocument headers = QJsonDocument::fromJson(parts[0].toUtf8());
     if (!headers.isObject())
-        return refuse(QStringLiteral("请求头不是对象"));
+        return refuse();
     Call call;
     call.method = parts[1];
     call.path = parts[2];
     if (call.method != QLatin1String("GET") && call.method != QLatin1String("POST"))
-        return refuse(QStringLiteral("不支持的方法"));
+        return refuse();
     if (!call.path.startsWith(QLatin1Char('/')))
-        return refuse(QStringLiteral("路径无效"));
+        return refuse();
     if (parts[3] != QLatin1String("null")) {
         const QJsonDocument params = QJsonDocument::fromJson(parts[3].toUtf8());
         if (!params.isObject())
-            return refuse(QStringLiteral("参数不是对象"));
+            return refuse();
         call.params = params.object();
     }
     const QJsonObject h = headers.object();
@@ -554,7 +572,9 @@ void DevServer::Impl::handleAdmin(const httplib::Request &req, httplib::Response
         fault.httpStatus = param("status").toInt();
         fault.body = bodyFromName(param("body"), &ok);
         if (!ok || (fault.httpStatus != 0 && (fault.httpStatus < 100 || fault.httpStatus > 599))) {
-            reply = Reply::error(1, QStringLiteral("fault needs path, and body in normal|not_json|json_null|drop|undecryptable"));
+            reply = Reply::error(
+                1,
+                QStringLiteral("fault needs path, and body in normal|not_json|json_null|drop|undecryptable"));
         } else {
             std::lock_guard lock(faultMutex);
             faults.insert(path, fault);
@@ -566,7 +586,8 @@ void DevServer::Impl::handleAdmin(const httplib::Request &req, httplib::Response
         reply.data = QJsonObject{{QStringLiteral("code"), state.lastVerificationCode(param("account"))}};
     } else if (what == QLatin1String("account-flag")) {
         if (!state.setAccountFlag(param("target"), param("flag"), param("on") != QLatin1String("0")))
-            reply = Reply::error(1, QStringLiteral("unknown account or flag (abnormal|expired|flow_exhausted|checkin_lose)"));
+            reply = Reply::error(
+                1, QStringLiteral("unknown account or flag (abnormal|expired|flow_exhausted|checkin_lose)"));
     } else if (what == QLatin1String("reset")) {
         {
             std::lock_guard lock(faultMutex);

@@ -6,7 +6,7 @@
 /// How the reference service listens and what it publishes about the demo node and the endpoint list.
 struct DevServerOptions {
     QString host = "127.0.0.1";
-    int port = 0; // 0: an ephemeral port, read back with DevServer::port()
+    int port = 0;            // 0: an ephemeral port, read back with DevServer::port()
     QString tlsCert, tlsKey; // both set: HTTPS
     QString seedFile;        // empty: the built-in fixture
     QString nodeHost = "127.0.0.1";
@@ -16,8 +16,9 @@ struct DevServerOptions {
     QString cloudUrl, apiUrl1, apiUrl2; // empty: this server's own addresses
     /// PBKDF2-HMAC-SHA256 rounds for stored passwords; tests may lower it to stay fast.
     int passwordHashIterations = 120000;
-    /// Worker threads; each keep-alive connection holds one while it is open.
-    int threads = 64;
+    /// Worker threads. Each open keep-alive connection holds one, so this bounds the clients served
+    /// at once; the rest wait in the accept queue.
+    int threads = 256;
     /// Write one line per request to standard error.
     bool logRequests = true;
 };
@@ -53,7 +54,7 @@ public:
     /// Flags: "abnormal", "expired", "flow_exhausted", "checkin_lose". The target is a device id,
     /// an account identifier or a user id.
     void setAccountFlag(const QString &deviceIdOrAccount, const QString &flag, bool on);
-    /// Forgets every account, order and fault and reloads the seed.
+    /// Forgets every account, order, code, upload and fault; the seed stays.
     void reset();
 
     struct Impl;

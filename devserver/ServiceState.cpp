@@ -57,6 +57,8 @@ constexpr int kCodeAlreadyRegistered = 50003;
 constexpr qint64 kDay = 86400;
 constexpr int kMaxAccounts = 100000;
 constexpr int kMaxImages = 256;
+constexpr int kMaxOrders = 100000;
+constexpr int kMaxTrackedLogins = 10000;
 constexpr int kCodeLifetimeSecs = 600;
 constexpr int kCodeResendSecs = 59;
 const QString kTokenAlphabet = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
@@ -141,8 +143,9 @@ QString withoutSpaces(QString s) {
 
 // The same rules the client's forms apply, so both sides agree on what an identifier is.
 bool isEmail(const QString &s) {
-    static const QRegularExpression re(QStringLiteral(
-        "^[A-Za-z0-9_]+([\\-\\+\\.][A-Za-z0-9_]+)*@[A-Za-z0-9_]+([\\-\\.][A-Za-z0-9_]+)*\\.[A-Za-z0-9_]+([\\-\\.][A-Za-z0-9_]+)*$"));
+    static const QRegularExpression re(
+        QStringLiteral("^[A-Za-z0-9_]+([\\-\\+\\.][A-Za-z0-9_]+)*@[A-Za-z0-9_]+([\\-\\.][A-Za-z0-9_]+)*\\.[A-"
+                       "Za-z0-9_]+([\\-\\.][A-Za-z0-9_]+)*$"));
     return s.size() <= 120 && re.match(s).hasMatch();
 }
 
@@ -189,13 +192,18 @@ QString htmlEscape(const QString &s) {
     return s.toHtmlEscaped();
 }
 
-void logLine(const QString &line) {
+void writeLine(const QString &line) {
     const QByteArray bytes = (QStringLiteral("[devserver] ") + line + QLatin1Char('\n')).toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
 }
 
 } // namespace
+
+void ServiceState::logLine(const QString &line) const {
+    if (m_options.logRequests)
+        writeLine(line);
+}
 
 QJsonObject Reply::envelope() const {
     QJsonObject o = extra;
@@ -314,7 +322,7 @@ Reply ServiceState::handle(const Call &call) {
         lock.lock();
         account = resolveLocked(call, &error);
         if (!account && error.isEmpty())
-            account = &createDeviceAccountLocked(call.deviceId, password);
+            account = &createDeviceAccountLocked(call.deviceId, password, call.userAgent);
     }
     if (!account)
         return Reply::error(10401, error);
@@ -389,7 +397,8 @@ ServiceState::ServiceState::TemporaryPassword ServiceState::makeTemporaryPasswor
 }
 
 ServiceState::Account &ServiceState::createDeviceAccountLocked(const QString &deviceId,
-                                                               const TemporaryPassword &password) {
+                                                               const TemporaryPassword &password,
+                                                               const QString &userAgent) {
     // A device label that never collides with an e-mail or mobile identifier.
     QString label;
     do {
@@ -398,7 +407,10 @@ ServiceState::Account &ServiceState::createDeviceAccountLocked(const QString &de
     Account &account = createAccountLocked(label, password.hash, true);
     account.passwordRaw = password.raw;
     bindDeviceLocked(account, deviceId);
-    logLine(QStringLiteral("new device account %1 (user %2)").arg(label).arg(account.userId));
+    logLine(QStringLiteral("new device account %1 (user %2) for %3")
+                .arg(label)
+                .arg(account.userId)
+                .arg(userAgent.isEmpty() ? QStringLiteral("an unnamed client") : userAgent.left(200)));
     return account;
 }
 
@@ -483,8 +495,8 @@ void ServiceState::grantLocked(Account &account, qint64 seconds, qint64 flowMb, 
     account.level = std::max(account.level, level);
 }
 
-void ServiceState::addBillLocked(Account &account, const QString &title, qint64 seconds, const QString &description,
-                                 const QString &orderNumber) {
+void ServiceState::addBillLocked(Account &account, const QString &title, qint64 seconds,
+                                 const QString &description, const QString &orderNumber) {
     QJsonObject bill{{QStringLiteral("title"), title},
                      {QStringLiteral("vip_time_change"), double(seconds)},
                      {QStringLiteral("vip_time_change_text"),
@@ -503,7 +515,8 @@ qint64 ServiceState::vipSeconds(const Account &account) const {
 }
 
 bool ServiceState::flowExhausted(const Account &account) const {
-    return account.flags.contains(QStringLiteral("flow_exhausted")) || account.flowUsedMb > account.flowTotalMb;
+    return account.flags.contains(QStringLiteral("flow_exhausted")) ||
+           account.flowUsedMb > account.flowTotalMb;
 }
 
 QJsonObject ServiceState::findNodeLocked(int nodeId) const {
@@ -560,7 +573,8 @@ QJsonArray ServiceState::messagesOf(const Account &account) const {
     const qint64 now = nowSecs();
     for (const QJsonObject &m : account.ownMessages) {
         QJsonObject row = m;
-        row.insert(QStringLiteral("is_read"), account.read.contains(m.value(QStringLiteral("message_id")).toInt()));
+        row.insert(QStringLiteral("is_read"),
+                   account.read.contains(m.value(QStringLiteral("message_id")).toInt()));
         out.append(row);
     }
     for (const QJsonValue &v : m_seed.value(QStringLiteral("messages")).toArray()) {
@@ -575,26 +589,38 @@ QJsonArray ServiceState::messagesOf(const Account &account) const {
     return out;
 }
 
+// Counting and finding the top unread message skip the time texts: the global data asks for
+// both on every call.
 int ServiceState::unreadCount(const Account &account) const {
     int n = 0;
-    for (const QJsonValue &m : messagesOf(account))
-        n += m.toObject().value(QStringLiteral("is_read")).toBool() ? 0 : 1;
+    for (const QJsonObject &m : account.ownMessages)
+        n += account.read.contains(m.value(QStringLiteral("message_id")).toInt()) ? 0 : 1;
+    for (const QJsonValue &v : m_seed.value(QStringLiteral("messages")).toArray())
+        n += account.read.contains(v.toObject().value(QStringLiteral("message_id")).toInt()) ? 0 : 1;
     return n;
 }
 
 QJsonObject ServiceState::topUnread(const Account &account) const {
-    for (const QJsonValue &v : messagesOf(account)) {
-        const QJsonObject m = v.toObject();
-        if (m.value(QStringLiteral("is_read")).toBool())
-            continue;
-        const QString title = m.value(QStringLiteral("title")).toString();
-        const QString content = m.value(QStringLiteral("content")).toString();
-        return {{QStringLiteral("message_id"), m.value(QStringLiteral("message_id"))},
-                {QStringLiteral("title"), title},
-                {QStringLiteral("content"), content},
-                {QStringLiteral("concat_text"), title + QStringLiteral("：") + content}};
-    }
-    return {};
+    QJsonObject found;
+    for (const QJsonObject &m : account.ownMessages)
+        if (!account.read.contains(m.value(QStringLiteral("message_id")).toInt())) {
+            found = m;
+            break;
+        }
+    if (found.isEmpty())
+        for (const QJsonValue &v : m_seed.value(QStringLiteral("messages")).toArray())
+            if (!account.read.contains(v.toObject().value(QStringLiteral("message_id")).toInt())) {
+                found = v.toObject();
+                break;
+            }
+    if (found.isEmpty())
+        return {};
+    const QString title = found.value(QStringLiteral("title")).toString();
+    const QString content = found.value(QStringLiteral("content")).toString();
+    return {{QStringLiteral("message_id"), found.value(QStringLiteral("message_id"))},
+            {QStringLiteral("title"), title},
+            {QStringLiteral("content"), content},
+            {QStringLiteral("concat_text"), title + QStringLiteral("：") + content}};
 }
 
 QJsonObject ServiceState::userData(Account &account, const Call &call) {
@@ -602,8 +628,8 @@ QJsonObject ServiceState::userData(Account &account, const Call &call) {
     const qint64 used = flowExhausted(account) ? std::max(account.flowUsedMb, account.flowTotalMb + 1024)
                                                : account.flowUsedMb;
     const qint64 total = account.flowTotalMb;
-    const QString vipText = left > 0 ? QStringLiteral("VIP到期时间: ") + timeText(nowSecs() + left)
-                                     : QStringLiteral("VIP已到期");
+    const QString vipText =
+        left > 0 ? QStringLiteral("VIP到期时间: ") + timeText(nowSecs() + left) : QStringLiteral("VIP已到期");
     const QString leftText = gbText(std::max<qint64>(0, total - used));
     QString levelName;
     for (const QJsonValue &g : m_seed.value(QStringLiteral("product_group_list")).toArray())
@@ -625,7 +651,8 @@ QJsonObject ServiceState::userData(Account &account, const Call &call) {
         {QStringLiteral("flow_cycle_left_text"), QStringLiteral("剩余") + leftText},
         {QStringLiteral("flow_cycle_info_text"),
          QStringLiteral("本周期流量: 已用%1 / 共%2").arg(gbText(used), gbText(total))},
-        {QStringLiteral("product_buy_text"), left > 0 ? QStringLiteral("续费VIP") : QStringLiteral("购买VIP")},
+        {QStringLiteral("product_buy_text"),
+         left > 0 ? QStringLiteral("续费VIP") : QStringLiteral("购买VIP")},
         {QStringLiteral("is_checked_in"), account.lastCheckInDay == dayKey(nowSecs())},
         {QStringLiteral("subscribe_link"), call.baseUrl + QStringLiteral("/sub/") + subscriptionKey(account)},
         {QStringLiteral("invite_code"), account.inviteCode},
@@ -651,11 +678,14 @@ QString ServiceState::subscription(const QString &key) const {
                 if (n.value(QStringLiteral("connect_status")).toString() != QLatin1String("NORMAL"))
                     continue;
                 lines << QStringLiteral("trojan://%1@%2:%3?sni=%4#%5")
-                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(n.value(QStringLiteral("password")).toString())),
+                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(
+                                      n.value(QStringLiteral("password")).toString())),
                                   n.value(QStringLiteral("server_ip")).toString())
                              .arg(n.value(QStringLiteral("server_port")).toInt())
-                             .arg(QString::fromLatin1(QUrl::toPercentEncoding(n.value(QStringLiteral("ssl_sni")).toString())),
-                                  QString::fromLatin1(QUrl::toPercentEncoding(n.value(QStringLiteral("name")).toString())));
+                             .arg(QString::fromLatin1(
+                                      QUrl::toPercentEncoding(n.value(QStringLiteral("ssl_sni")).toString())),
+                                  QString::fromLatin1(
+                                      QUrl::toPercentEncoding(n.value(QStringLiteral("name")).toString())));
             }
         return lines.join(QLatin1Char('\n'));
     }
@@ -704,7 +734,7 @@ Reply ServiceState::onRenew(const Call &call, Account &) {
     m_mutex.unlock();
     const TemporaryPassword password = makeTemporaryPassword();
     m_mutex.lock();
-    Account &fresh = createDeviceAccountLocked(call.deviceId, password);
+    Account &fresh = createDeviceAccountLocked(call.deviceId, password, call.userAgent);
     const QString token = issueTokenLocked(fresh, call.deviceId);
     Call asFresh = call;
     asFresh.token = token;
@@ -734,7 +764,8 @@ Reply ServiceState::onCollect(const Call &call, Account &account) {
         account.collected.insert(id);
     else
         account.collected.remove(id);
-    Reply r = globalReply(account, call, nowCollected ? QStringLiteral("收藏成功") : QStringLiteral("已取消收藏"));
+    Reply r =
+        globalReply(account, call, nowCollected ? QStringLiteral("收藏成功") : QStringLiteral("已取消收藏"));
     QJsonObject data = r.data.toObject();
     data.insert(QStringLiteral("current_item_is_collected"), nowCollected);
     r.data = data;
@@ -851,8 +882,10 @@ Reply ServiceState::onBillList(const Call &call, Account &account) {
         {QStringLiteral("data_is_new"), page->first == 0},
         {QStringLiteral("text_count_check_in"), QStringLiteral("%1天").arg(account.checkInDays)},
         {QStringLiteral("text_count_invite"), QStringLiteral("%1人").arg(account.invites)},
-        {QStringLiteral("text_total_time_check_in"), orNone(account.checkInSeconds, durationText(account.checkInSeconds))},
-        {QStringLiteral("text_total_time_invite"), orNone(account.inviteSeconds, durationText(account.inviteSeconds))},
+        {QStringLiteral("text_total_time_check_in"),
+         orNone(account.checkInSeconds, durationText(account.checkInSeconds))},
+        {QStringLiteral("text_total_time_invite"),
+         orNone(account.inviteSeconds, durationText(account.inviteSeconds))},
         {QStringLiteral("text_total_flow_check_in"), gbText(account.checkInFlowMb)},
     };
     Reply r;
@@ -874,15 +907,16 @@ Reply ServiceState::onFlowRecord(const Call &, Account &) {
         for (const QJsonValue &rv : day.value(QStringLiteral("records")).toArray()) {
             const QJsonObject rec = rv.toObject();
             total += rec.value(QStringLiteral("flow_GB")).toDouble();
-            records.append(QJsonObject{
-                {QStringLiteral("date_time"), serviceTime(at).toString(QStringLiteral("MM-dd ")) +
-                                                  rec.value(QStringLiteral("time")).toString()},
-                {QStringLiteral("flow_GB"), rec.value(QStringLiteral("flow_GB"))},
-                {QStringLiteral("node_name"), rec.value(QStringLiteral("node_name"))}});
+            records.append(
+                QJsonObject{{QStringLiteral("date_time"), serviceTime(at).toString(QStringLiteral("MM-dd ")) +
+                                                              rec.value(QStringLiteral("time")).toString()},
+                            {QStringLiteral("flow_GB"), rec.value(QStringLiteral("flow_GB"))},
+                            {QStringLiteral("node_name"), rec.value(QStringLiteral("node_name"))}});
         }
-        days.append(QJsonObject{{QStringLiteral("date_text"), serviceTime(at).toString(QStringLiteral("yyyy年MM月dd日"))},
-                                {QStringLiteral("total_GB"), std::round(total * 1000) / 1000},
-                                {QStringLiteral("top_list"), records}});
+        days.append(QJsonObject{
+            {QStringLiteral("date_text"), serviceTime(at).toString(QStringLiteral("yyyy年MM月dd日"))},
+            {QStringLiteral("total_GB"), std::round(total * 1000) / 1000},
+            {QStringLiteral("top_list"), records}});
     }
     Reply r;
     r.data = QJsonObject{{QStringLiteral("hint_text"), seed.value(QStringLiteral("hint_text"))},
@@ -892,8 +926,10 @@ Reply ServiceState::onFlowRecord(const Call &, Account &) {
 
 Reply ServiceState::onFeedback(const Call &call, Account &account) {
     const QString type = strParam(call.params, QStringLiteral("feedback_type"));
-    const QJsonObject types =
-        m_seed.value(QStringLiteral("enum_data")).toObject().value(QStringLiteral("feedback_type")).toObject();
+    const QJsonObject types = m_seed.value(QStringLiteral("enum_data"))
+                                  .toObject()
+                                  .value(QStringLiteral("feedback_type"))
+                                  .toObject();
     if (type.isEmpty() || !types.contains(type))
         return Reply::error(40080, QStringLiteral("请选择问题类型"));
     const QString content = strParam(call.params, QStringLiteral("content"));
@@ -912,8 +948,8 @@ Reply ServiceState::onFeedback(const Call &call, Account &account) {
     account.ownMessages.prepend(QJsonObject{
         {QStringLiteral("message_id"), id},
         {QStringLiteral("title"), QStringLiteral("反馈已收到")},
-        {QStringLiteral("content"), QStringLiteral("您的反馈（%1）已收到，客服会尽快处理并回复您。")
-                                        .arg(types.value(type).toString())},
+        {QStringLiteral("content"),
+         QStringLiteral("您的反馈（%1）已收到，客服会尽快处理并回复您。").arg(types.value(type).toString())},
         {QStringLiteral("time_insert_text"), timeText(nowSecs())}});
     logLine(QStringLiteral("feedback from user %1: type %2, %3 characters, %4 images")
                 .arg(account.userId)
@@ -945,6 +981,8 @@ Reply ServiceState::onOrderCreate(const Call &call, Account &account) {
             method = m.toObject();
     if (product.isEmpty() || method.isEmpty())
         return Reply::error(40091, QStringLiteral("商品或支付方式不存在"));
+    if (m_orders.size() >= kMaxOrders)
+        return Reply::error(40095, QStringLiteral("服务繁忙，请稍后重试"));
 
     auto order = std::make_shared<Order>();
     order->number = QStringLiteral("P") + serviceTime(nowSecs()).toString(QStringLiteral("yyyyMMddHHmmss")) +
@@ -968,14 +1006,16 @@ Reply ServiceState::onOrderCreate(const Call &call, Account &account) {
         Reply r;
         if (account.balance + 1e-9 < order->amount) {
             r = Reply::error(40092, QStringLiteral("账户余额不足，请选择其他支付方式"));
-            r.extra.insert(QStringLiteral("exception_data"), QJsonObject{{QStringLiteral("is_balance_bought"), false}});
+            r.extra.insert(QStringLiteral("exception_data"),
+                           QJsonObject{{QStringLiteral("is_balance_bought"), false}});
             return r;
         }
         account.balance = std::round((account.balance - order->amount) * 100) / 100;
         m_orders.insert(order->number, order);
         markOrderPaidLocked(*order);
         r.message = QStringLiteral("已使用余额支付，获得%1天VIP").arg(order->days);
-        r.extra.insert(QStringLiteral("exception_data"), QJsonObject{{QStringLiteral("is_balance_bought"), true}});
+        r.extra.insert(QStringLiteral("exception_data"),
+                       QJsonObject{{QStringLiteral("is_balance_bought"), true}});
         r.data = QJsonObject{{QStringLiteral("order"), orderJson}};
         return r;
     }
@@ -983,13 +1023,15 @@ Reply ServiceState::onOrderCreate(const Call &call, Account &account) {
     const bool qr = method.value(QStringLiteral("force_mobile")).toBool();
     Reply r;
     r.message = QStringLiteral("订单已创建，请在%1分钟内完成支付").arg(order->payInMinutes);
-    r.data = QJsonObject{
-        {QStringLiteral("order"), orderJson},
-        {QStringLiteral("jump_target"), call.baseUrl + QStringLiteral("/pay/") + order->number},
-        {QStringLiteral("jump_type"), method.value(QStringLiteral("_jump_type")).toString(QStringLiteral("OUT_APP_WEB_URL"))},
-        {QStringLiteral("force_mobile"), qr},
-        {QStringLiteral("pay_in_minutes"), order->payInMinutes},
-        {QStringLiteral("qr_embed_name"), qr ? method.value(QStringLiteral("_qr_embed_name")).toString() : QString()}};
+    r.data =
+        QJsonObject{{QStringLiteral("order"), orderJson},
+                    {QStringLiteral("jump_target"), call.baseUrl + QStringLiteral("/pay/") + order->number},
+                    {QStringLiteral("jump_type"),
+                     method.value(QStringLiteral("_jump_type")).toString(QStringLiteral("OUT_APP_WEB_URL"))},
+                    {QStringLiteral("force_mobile"), qr},
+                    {QStringLiteral("pay_in_minutes"), order->payInMinutes},
+                    {QStringLiteral("qr_embed_name"),
+                     qr ? method.value(QStringLiteral("_qr_embed_name")).toString() : QString()}};
     return r;
 }
 
@@ -1002,7 +1044,8 @@ void ServiceState::markOrderPaidLocked(Order &order) {
         return;
     grantLocked(*account, qint64(order.days) * kDay, 0, order.level);
     addBillLocked(*account, QStringLiteral("购买套餐"), qint64(order.days) * kDay,
-                  QStringLiteral("购买「%1」，支付%2元").arg(order.productName).arg(order.amount), order.number);
+                  QStringLiteral("购买「%1」，支付%2元").arg(order.productName).arg(order.amount),
+                  order.number);
 }
 
 Reply ServiceState::onOrderDetail(const Call &call, Account &account) {
@@ -1015,13 +1058,13 @@ Reply ServiceState::onOrderDetail(const Call &call, Account &account) {
     const bool expired = !order->paidAt && nowSecs() > order->createdAt + order->payInMinutes * 60;
     Reply r;
     r.message = order->paidAt ? QStringLiteral("支付成功，已为您开通%1天VIP").arg(order->days) : QString();
-    r.data = QJsonObject{
-        {QStringLiteral("order_number"), order->number},
-        {QStringLiteral("amount"), order->amount},
-        {QStringLiteral("product_name"), order->productName},
-        {QStringLiteral("status"), order->paidAt ? QStringLiteral("PAID")
-                                                 : (expired ? QStringLiteral("EXPIRED") : QStringLiteral("UNPAID"))},
-        {QStringLiteral("time_pay_succeed"), double(order->paidAt)}};
+    r.data = QJsonObject{{QStringLiteral("order_number"), order->number},
+                         {QStringLiteral("amount"), order->amount},
+                         {QStringLiteral("product_name"), order->productName},
+                         {QStringLiteral("status"),
+                          order->paidAt ? QStringLiteral("PAID")
+                                        : (expired ? QStringLiteral("EXPIRED") : QStringLiteral("UNPAID"))},
+                         {QStringLiteral("time_pay_succeed"), double(order->paidAt)}};
     return r;
 }
 
@@ -1031,13 +1074,15 @@ Reply ServiceState::onRedeem(const Call &call, Account &account) {
         return Reply::error(40040, QStringLiteral("兑换码为10~16个字符"));
     QJsonObject found;
     for (const QJsonValue &v : m_seed.value(QStringLiteral("redeem_codes")).toArray())
-        if (Secrets::equalConstantTime(v.toObject().value(QStringLiteral("code")).toString().toUpper(), code.toUpper()))
+        if (Secrets::equalConstantTime(v.toObject().value(QStringLiteral("code")).toString().toUpper(),
+                                       code.toUpper()))
             found = v.toObject();
     if (found.isEmpty())
         return Reply::error(40041, QStringLiteral("兑换码无效或已过期"));
     const QString key = found.value(QStringLiteral("code")).toString().toUpper();
     QSet<int> &users = m_redeemed[key];
-    if (users.contains(account.userId) || (found.value(QStringLiteral("single_use")).toBool() && !users.isEmpty()))
+    if (users.contains(account.userId) ||
+        (found.value(QStringLiteral("single_use")).toBool() && !users.isEmpty()))
         return Reply::error(40042, QStringLiteral("兑换码已被使用"));
     users.insert(account.userId);
     const qint64 secs = qint64(found.value(QStringLiteral("days")).toDouble() * kDay);
@@ -1059,7 +1104,8 @@ Reply ServiceState::onCheckRegistered(const Call &call, Account &account) {
     Q_UNUSED(account);
     Reply r;
     r.data = QJsonObject{{QStringLiteral("is_registed"), findByIdentifierLocked(id) != nullptr},
-                         {QStringLiteral("parsed_invite_code"), m_seed.value(QStringLiteral("parsed_invite_code")).toString()}};
+                         {QStringLiteral("parsed_invite_code"),
+                          m_seed.value(QStringLiteral("parsed_invite_code")).toString()}};
     return r;
 }
 
@@ -1095,7 +1141,8 @@ Reply ServiceState::onRegister(const Call &call, Account &) {
         by->invites += 1;
         by->inviteSeconds += secs;
         grantLocked(*by, secs, 0, 0);
-        addBillLocked(*by, QStringLiteral("邀请奖励"), secs, QStringLiteral("好友 %1 通过您的邀请码注册").arg(id.left(3) + QStringLiteral("***")));
+        addBillLocked(*by, QStringLiteral("邀请奖励"), secs,
+                      QStringLiteral("好友 %1 通过您的邀请码注册").arg(id.left(3) + QStringLiteral("***")));
     }
     if (!bindDevice.isEmpty())
         mergeDeviceAccountLocked(account, bindDevice);
@@ -1115,9 +1162,12 @@ Reply ServiceState::onLogin(const Call &call, Account &) {
     if (!bindDevice.isEmpty() && bindDevice != call.deviceId)
         return Reply::error(40014, QStringLiteral("设备标识不符"));
     const qint64 now = nowSecs();
+    if (m_failedLogins.size() > kMaxTrackedLogins && !m_failedLogins.contains(id))
+        m_failedLogins.clear(); // a flood of made-up identifiers must not grow this without end
     QList<qint64> &failures = m_failedLogins[id];
-    failures.erase(std::remove_if(failures.begin(), failures.end(), [now](qint64 t) { return t < now - 600; }),
-                   failures.end());
+    failures.erase(
+        std::remove_if(failures.begin(), failures.end(), [now](qint64 t) { return t < now - 600; }),
+        failures.end());
     if (failures.size() >= 10)
         return Reply::error(40017, QStringLiteral("密码错误次数过多，请10分钟后再试"));
     Account *found = findByIdentifierLocked(id);
@@ -1217,7 +1267,8 @@ Reply ServiceState::onChangePassword(const Call &call, Account &current) {
     const QString stored = current.passwordHash;
     m_mutex.unlock();
     const bool ok = Secrets::verifyPassword(oldPassword, stored);
-    const QString hash = ok ? Secrets::hashPassword(newPassword, m_options.passwordHashIterations) : QString();
+    const QString hash =
+        ok ? Secrets::hashPassword(newPassword, m_options.passwordHashIterations) : QString();
     m_mutex.lock();
     Account *account = m_accounts.value(userId).get();
     if (!account || account->retired)
@@ -1237,15 +1288,16 @@ Reply ServiceState::onChangePassword(const Call &call, Account &current) {
 // ---- Outside the envelope ------------------------------------------------------------------
 
 QJsonObject ServiceState::endpointList(const QString &baseUrl) const {
-    const QString cloud = m_options.cloudUrl.isEmpty() ? baseUrl + QStringLiteral("/s3c/api-1011fsl.json")
-                                                       : m_options.cloudUrl;
+    const QString cloud =
+        m_options.cloudUrl.isEmpty() ? baseUrl + QStringLiteral("/s3c/api-1011fsl.json") : m_options.cloudUrl;
     return QJsonObject{
         {QStringLiteral("code"), 0},
         {QStringLiteral("message"), QString()},
         {QStringLiteral("data"),
-         QJsonObject{{QStringLiteral("cloud_url"), cloud},
-                     {QStringLiteral("api_url1"), m_options.apiUrl1.isEmpty() ? baseUrl : m_options.apiUrl1},
-                     {QStringLiteral("api_url2"), m_options.apiUrl2.isEmpty() ? baseUrl : m_options.apiUrl2}}}};
+         QJsonObject{
+             {QStringLiteral("cloud_url"), cloud},
+             {QStringLiteral("api_url1"), m_options.apiUrl1.isEmpty() ? baseUrl : m_options.apiUrl1},
+             {QStringLiteral("api_url2"), m_options.apiUrl2.isEmpty() ? baseUrl : m_options.apiUrl2}}}};
 }
 
 QString ServiceState::payPage(const QString &orderNumber, const QString &baseUrl) {
@@ -1260,13 +1312,16 @@ QString ServiceState::payPage(const QString &orderNumber, const QString &baseUrl
     else if (expired)
         body = QStringLiteral("<p class=bad>订单已超时，请在客户端重新下单。</p>");
     else
-        body = QStringLiteral("<form method=post action=\"%1/pay/%2/confirm\"><button type=submit>确认支付</button></form>")
-                   .arg(htmlEscape(baseUrl), htmlEscape(order->number));
-    return QStringLiteral("<!doctype html><html lang=zh-CN><head><meta charset=utf-8><title>订单支付</title>"
-                          "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto}button{font-size:1.2em;"
-                          "padding:.5em 2em}.ok{color:#15C073}.bad{color:#E50914}</style></head><body>"
-                          "<h1>订单支付</h1><p>订单号: %1</p><p>商品: %2</p><p>金额: ￥%3</p>%4"
-                          "<p><small>本地参考服务的模拟支付页面，不会产生真实扣款。</small></p></body></html>")
+        body =
+            QStringLiteral(
+                "<form method=post action=\"%1/pay/%2/confirm\"><button type=submit>确认支付</button></form>")
+                .arg(htmlEscape(baseUrl), htmlEscape(order->number));
+    return QStringLiteral(
+               "<!doctype html><html lang=zh-CN><head><meta charset=utf-8><title>订单支付</title>"
+               "<style>body{font-family:sans-serif;max-width:28em;margin:3em auto}button{font-size:1.2em;"
+               "padding:.5em 2em}.ok{color:#15C073}.bad{color:#E50914}</style></head><body>"
+               "<h1>订单支付</h1><p>订单号: %1</p><p>商品: %2</p><p>金额: ￥%3</p>%4"
+               "<p><small>本地参考服务的模拟支付页面，不会产生真实扣款。</small></p></body></html>")
         .arg(htmlEscape(order->number), htmlEscape(order->productName), QString::number(order->amount), body);
 }
 
@@ -1283,8 +1338,9 @@ QString ServiceState::confirmPayment(const QString &orderNumber) {
         text = QStringLiteral("支付成功，请返回客户端。");
         logLine(QStringLiteral("order %1 paid").arg(order->number));
     }
-    return QStringLiteral("<!doctype html><html lang=zh-CN><head><meta charset=utf-8><title>订单支付</title></head>"
-                          "<body><h1>%1</h1><p>订单号: %2</p></body></html>")
+    return QStringLiteral(
+               "<!doctype html><html lang=zh-CN><head><meta charset=utf-8><title>订单支付</title></head>"
+               "<body><h1>%1</h1><p>订单号: %2</p></body></html>")
         .arg(text, htmlEscape(order->number));
 }
 
@@ -1297,8 +1353,9 @@ QString ServiceState::storeImage(const QByteArray &bytes) {
         type = QStringLiteral("image/png");
     else
         return {};
-    const QString id = Secrets::randomHex(12) + (type.endsWith(QLatin1String("png")) ? QStringLiteral(".png")
-                                                                                        : QStringLiteral(".jpg"));
+    const QString id =
+        Secrets::randomHex(12) +
+        (type.endsWith(QLatin1String("png")) ? QStringLiteral(".png") : QStringLiteral(".jpg"));
     m_images.insert(id, StoredImage{bytes, type});
     m_imageOrder.append(id);
     while (m_imageOrder.size() > kMaxImages)

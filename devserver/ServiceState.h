@@ -83,11 +83,13 @@ private:
     };
 
     void buildRoutes();
+    void logLine(const QString &line) const;
     TemporaryPassword makeTemporaryPassword() const;
     void clearLocked();
     Account *resolveLocked(const Call &call, QString *error);
     Account *findByIdentifierLocked(const QString &identifier);
-    Account &createDeviceAccountLocked(const QString &deviceId, const TemporaryPassword &password);
+    Account &createDeviceAccountLocked(const QString &deviceId, const TemporaryPassword &password,
+                                       const QString &userAgent);
     Account &createAccountLocked(const QString &email, const QString &passwordHash, bool isDevice);
     QString issueTokenLocked(Account &account, const QString &deviceId);
     QString tokenForLocked(Account &account, const Call &call);
@@ -140,8 +142,8 @@ private:
     QHash<int, std::shared_ptr<Account>> m_accounts;
     QHash<QString, int> m_byIdentifier; // lower-cased e-mail, mobile or device label → user id
     QHash<QString, int> m_byInviteCode;
-    QHash<QString, int> m_deviceAccount; // device id → user id
-    QHash<QString, int> m_tokens;        // token → user id
+    QHash<QString, int> m_deviceAccount;   // device id → user id
+    QHash<QString, int> m_tokens;          // token → user id
     QHash<QString, QString> m_deviceToken; // device id → the token handed to it
     QHash<QString, std::shared_ptr<Order>> m_orders;
     QHash<QString, CodeTicket> m_codes; // identifier → current verification code

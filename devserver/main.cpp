@@ -22,7 +22,8 @@ int main(int argc, char **argv) {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Local reference service for the Pomarel client."));
     parser.addHelpOption();
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("Address to bind (default 127.0.0.1)."),
+    const QCommandLineOption host(QStringLiteral("host"),
+                                  QStringLiteral("Address to bind (default 127.0.0.1)."),
                                   QStringLiteral("address"), QStringLiteral("127.0.0.1"));
     const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("Port (0: any free port)."),
                                   QStringLiteral("port"), QStringLiteral("0"));
@@ -32,27 +33,32 @@ int main(int argc, char **argv) {
                                  QStringLiteral("file"));
     const QCommandLineOption seed(QStringLiteral("seed"), QStringLiteral("Seed fixture (default: built in)."),
                                   QStringLiteral("file"));
-    const QCommandLineOption nodeHost(QStringLiteral("node-host"), QStringLiteral("Address of the demo node."),
-                                      QStringLiteral("host"), QStringLiteral("127.0.0.1"));
+    const QCommandLineOption nodeHost(QStringLiteral("node-host"),
+                                      QStringLiteral("Address of the demo node."), QStringLiteral("host"),
+                                      QStringLiteral("127.0.0.1"));
     const QCommandLineOption nodePort(QStringLiteral("node-port"), QStringLiteral("Port of the demo node."),
                                       QStringLiteral("port"), QStringLiteral("443"));
     const QCommandLineOption nodePassword(QStringLiteral("node-password"),
-                                          QStringLiteral("Trojan password of the demo node."), QStringLiteral("text"));
-    const QCommandLineOption nodePasswordFile(QStringLiteral("node-password-file"),
-                                              QStringLiteral("File holding the demo node's password (keeps it out of "
-                                                             "the process list)."),
-                                              QStringLiteral("file"));
-    const QCommandLineOption nodeSni(QStringLiteral("node-sni"), QStringLiteral("TLS server name of the demo node."),
+                                          QStringLiteral("Trojan password of the demo node."),
+                                          QStringLiteral("text"));
+    const QCommandLineOption nodePasswordFile(
+        QStringLiteral("node-password-file"),
+        QStringLiteral("File holding the demo node's password (keeps it out of "
+                       "the process list)."),
+        QStringLiteral("file"));
+    const QCommandLineOption nodeSni(QStringLiteral("node-sni"),
+                                     QStringLiteral("TLS server name of the demo node."),
                                      QStringLiteral("name"));
-    const QCommandLineOption cloudUrl(QStringLiteral("cloud-url"), QStringLiteral("cloud_url of the endpoint list."),
+    const QCommandLineOption cloudUrl(QStringLiteral("cloud-url"),
+                                      QStringLiteral("cloud_url of the endpoint list."),
                                       QStringLiteral("url"));
-    const QCommandLineOption apiUrl1(QStringLiteral("api-url1"), QStringLiteral("api_url1 of the endpoint list."),
-                                     QStringLiteral("url"));
-    const QCommandLineOption apiUrl2(QStringLiteral("api-url2"), QStringLiteral("api_url2 of the endpoint list."),
-                                     QStringLiteral("url"));
+    const QCommandLineOption apiUrl1(QStringLiteral("api-url1"),
+                                     QStringLiteral("api_url1 of the endpoint list."), QStringLiteral("url"));
+    const QCommandLineOption apiUrl2(QStringLiteral("api-url2"),
+                                     QStringLiteral("api_url2 of the endpoint list."), QStringLiteral("url"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("Do not log every request."));
-    parser.addOptions({host, port, cert, key, seed, nodeHost, nodePort, nodePassword, nodePasswordFile, nodeSni,
-                       cloudUrl, apiUrl1, apiUrl2, quiet});
+    parser.addOptions({host, port, cert, key, seed, nodeHost, nodePort, nodePassword, nodePasswordFile,
+                       nodeSni, cloudUrl, apiUrl1, apiUrl2, quiet});
     parser.process(app);
 
     DevServerOptions options;

@@ -312,7 +312,7 @@ std::optional<QByteArray> encodeValue(const QVariant &value) {
 std::optional<QVariant> decodeValue(const QByteArray &bytes, QString *error) {
     Reader r(bytes);
     QVariant v;
-    if (!r.value(v, 0) || (!r.atEnd() && r.fail(QStringLiteral("trailing bytes")))) {
+    if (!r.value(v, 0) || (!r.atEnd() && !r.fail(QStringLiteral("trailing bytes")))) {
         if (error)
             *error = r.error;
         return std::nullopt;
@@ -382,7 +382,7 @@ ChannelReply decodeReply(const QByteArray &bytes) {
     };
     if (tag == 0) {
         QVariant v;
-        if (!r.value(v, 0) || (!r.atEnd() && r.fail(QStringLiteral("trailing bytes"))))
+        if (!r.value(v, 0) || (!r.atEnd() && !r.fail(QStringLiteral("trailing bytes"))))
             return malformed();
         return ChannelReply::ofValue(v);
     }
@@ -391,7 +391,7 @@ ChannelReply decodeReply(const QByteArray &bytes) {
         QVariant message;
         QVariant details;
         if (!r.value(code, 0) || !r.value(message, 0) || !r.value(details, 0) ||
-            (!r.atEnd() && r.fail(QStringLiteral("trailing bytes"))))
+            (!r.atEnd() && !r.fail(QStringLiteral("trailing bytes"))))
             return malformed();
         if (code.typeId() != QMetaType::QString ||
             (message.isValid() && message.typeId() != QMetaType::QString)) {

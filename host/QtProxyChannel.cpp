@@ -23,8 +23,12 @@ QtProxyChannel::QtProxyChannel(ChannelThread &host, QObject *parent)
 }
 
 QCoro::Task<ChannelReply> QtProxyChannel::invokeMethod(QString method, QVariantMap arguments) {
-    // Methods without arguments travel with null, as the host expects.
-    co_return co_await invokeRaw(std::move(method), arguments.isEmpty() ? QVariant() : QVariant(arguments));
+    // Methods without arguments travel with null, as the host expects. The task is a named local:
+    // g++ 12 destroys temporaries inside a co_await expression twice.
+    const QVariant value = arguments.isEmpty() ? QVariant() : QVariant(arguments);
+    QCoro::Task<ChannelReply> call = invokeRaw(method, value);
+    ChannelReply reply = co_await call;
+    co_return reply;
 }
 
 QCoro::Task<ChannelReply> QtProxyChannel::invokeRaw(QString method, QVariant arguments) {
@@ -36,7 +40,8 @@ QCoro::Task<ChannelReply> QtProxyChannel::invokeRaw(QString method, QVariant arg
     const quint64 id = ++m_nextId;
     m_pending.insert(id, &pending);
     m_host.send(id, *message);
-    const QByteArray reply = co_await qCoro(&pending, &PendingCall::done);
+    auto replied = qCoro(&pending, &PendingCall::done);
+    const QByteArray reply = co_await replied;
     co_return MethodCodec::decodeReply(reply);
 }
 

@@ -35,9 +35,11 @@ QCoro::Task<bool> QtUrlOpener::canOpen(QString url) {
     const QStringList arguments{QString::fromLatin1("query"), QString::fromLatin1("default"),
                                 QString::fromLatin1("x-scheme-handler/") + scheme};
     auto coProcess = qCoro(process);
-    if (!co_await coProcess.start(program, arguments))
+    auto started = coProcess.start(program, arguments);
+    if (!co_await started)
         co_return false;
-    co_await coProcess.waitForFinished(std::chrono::seconds(10));
+    auto finished = coProcess.waitForFinished(std::chrono::seconds(10));
+    co_await finished;
     co_return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0 &&
         !process.readAllStandardOutput().trimmed().isEmpty();
 }

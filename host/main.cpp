@@ -17,7 +17,9 @@ int main(int argc, char *argv[]) {
     parser.addHelpOption();
     QCommandLineOption screenshot("screenshot", "Save the first frame to <file> and exit.", "file");
     QCommandLineOption apiRoot("api-root", "Use <url> as the service's base address.", "url");
+    QCommandLineOption screenshotAfter("screenshot-after", "With --screenshot: wait <ms> before saving.", "ms", "0");
     parser.addOption(screenshot);
+    parser.addOption(screenshotAfter);
     parser.addOption(apiRoot);
     parser.process(app);
 
@@ -42,7 +44,15 @@ int main(int argc, char *argv[]) {
     root.attach(&view);
     view.show();
 
-    if (parser.isSet(screenshot)) {
+    const int after = parser.value(screenshotAfter).toInt();
+    if (parser.isSet(screenshot) && after > 0) {
+        const QString file = parser.value(screenshot);
+        QTimer::singleShot(after, &view, [&view, file] {
+            const bool saved = view.grabWindow().save(file);
+            qInfo("screenshot %s: %s", saved ? "saved" : "NOT saved", qPrintable(file));
+            QCoreApplication::exit(saved ? 0 : 1);
+        });
+    } else if (parser.isSet(screenshot)) {
         const QString file = parser.value(screenshot);
         QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&view, file] {
             // grabWindow() must run on the GUI thread, after the frame is complete.

@@ -3,7 +3,7 @@
 # and the companion their process names, then repairs what a crashed session left: when no core
 # runs, a system proxy still pointing at our SOCKS port is cleared.
 set -u
-source "$(dirname "$0")/common.sh"
+source "${0%/*}/common.sh"
 umask 077
 mkdir -p "$DATA_DIR" || fail 1 "cannot create $DATA_DIR"
 chmod 700 "$DATA_DIR"
@@ -13,11 +13,10 @@ companion_bin="${TARVIX_COMPANION_BIN:-/usr/sbin/privoxy}"
 ln -sfn "$core_bin" "$DATA_DIR/$CORE_NAME"
 ln -sfn "$companion_bin" "$DATA_DIR/$COMPANION_NAME"
 
-if ! pid_of "$CORE_NAME" >/dev/null; then
-    rm -f "$DATA_DIR/$CORE_NAME.pid"
-    port=$(core_socks_port)
-    if [ -n "$port" ] && [ -x "$DATA_DIR/proxy_conf_helper" ]; then
-        "$DATA_DIR/proxy_conf_helper" --mode off --if-port "$port" >/dev/null 2>&1 || true
+if ! pid_of "$CORE_NAME"; then
+    forget "$CORE_NAME"
+    if core_socks_port && [ -x "$DATA_DIR/proxy_conf_helper" ]; then
+        "$DATA_DIR/proxy_conf_helper" --mode off --if-port "$PORT" >/dev/null 2>&1 || true
     fi
 fi
 exit 0

@@ -2,7 +2,7 @@
 # Installs proxy_conf_helper from the service folder into the data folder (replacing an old one
 # in one step). On Linux the desktop proxy is the user's own setting: no administrator rights.
 set -u
-source "$(dirname "$0")/common.sh"
+source "${0%/*}/common.sh"
 umask 077
 [ -x "$SERVICE_DIR/proxy_conf_helper" ] || fail 1 "$SERVICE_DIR/proxy_conf_helper is missing"
 mkdir -p "$DATA_DIR" && chmod 700 "$DATA_DIR" || fail 1 "cannot create $DATA_DIR"

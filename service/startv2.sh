@@ -3,31 +3,31 @@
 # starts or restarts the HTTP companion with privoxy.config, with "0" keeps the running one.
 # Exits 0 only when the core's SOCKS port (and a started companion's HTTP port) accepts.
 set -u
-source "$(dirname "$0")/common.sh"
+source "${0%/*}/common.sh"
 umask 077
 restart_companion="${1:-1}"
 
 [ -r "$DATA_DIR/tarvixlf-run.conf" ] || fail 2 "no run configuration in $DATA_DIR"
 [ -x "$DATA_DIR/$CORE_NAME" ] || fail 2 "$DATA_DIR/$CORE_NAME is missing (init.sh makes it)"
-socks_port=$(core_socks_port)
-[ -n "$socks_port" ] || fail 2 "no SOCKS port in the run configuration"
+core_socks_port || fail 2 "no SOCKS port in the run configuration"
+socks_port=$PORT
 
 stop_named "$CORE_NAME" || fail 4 "the old core does not stop"
 if [ "$restart_companion" != 0 ]; then
     stop_named "$COMPANION_NAME" || fail 4 "the old companion does not stop"
     [ -x "$DATA_DIR/$COMPANION_NAME" ] || fail 2 "$DATA_DIR/$COMPANION_NAME is missing (init.sh makes it)"
-    http_port=$(companion_http_port)
-    [ -n "$http_port" ] || fail 2 "no listen port in privoxy.config"
+    companion_http_port || fail 2 "no listen port in privoxy.config"
+    http_port=$PORT
     accepting "$http_port" && fail 3 "port $http_port is taken by another program"
 fi
 accepting "$socks_port" && fail 3 "port $socks_port is taken by another program"
 
-"$DATA_DIR/$CORE_NAME" -config "$DATA_DIR/tarvixlf-run.conf" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixlf-run.log" &
+"$DATA_DIR/$CORE_NAME" -config "$DATA_DIR/tarvixlf-run.conf" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixlf-run.log" {NAP_FD}>&- &
 core_pid=$!
 echo "$core_pid" >"$DATA_DIR/$CORE_NAME.pid"
 if [ "$restart_companion" != 0 ]; then
     # In the foreground mode the companion logs to standard error: that is its log file.
-    "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" &
+    "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" {NAP_FD}>&- &
     companion_pid=$!
     echo "$companion_pid" >"$DATA_DIR/$COMPANION_NAME.pid"
 fi

@@ -1,7 +1,7 @@
 #!/bin/bash
 # Stops the core and the HTTP companion by their pid files: SIGTERM, then SIGKILL after 3 s.
 set -u
-source "$(dirname "$0")/common.sh"
+source "${0%/*}/common.sh"
 status=0
 stop_named "$CORE_NAME" || status=1
 stop_named "$COMPANION_NAME" || status=1

@@ -4,12 +4,14 @@
 #include "common/ClientInfo.h"
 #include "common/Encrypt.h"
 #include "common/Global.h"
+#include "common/Json.h"
 #include "common/Logger.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
 #include "platform/Platform.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -221,16 +223,15 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
     if (response.status != 200)
         co_return fail(QStringLiteral("status %1").arg(response.status), networkErrorText);
 
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError)
+    const std::optional<QVariant> value = Json::parse(text);
+    if (!value)
         co_return fail(QStringLiteral("返回内容不是JSON"), badBodyText);
-    if (doc.isNull() || (!doc.isObject() && !doc.isArray()))
+    if (Tools::isNullValue(*value))
         co_return fail(QStringLiteral("返回内容为null"), nullptr);
-    if (!doc.isObject())
+    if (value->typeId() != QMetaType::QVariantMap)
         co_return fail(QStringLiteral("返回内容不是对象"), badBodyText);
 
-    QVariantMap result = doc.object().toVariantMap();
+    QVariantMap result = value->toMap();
     const qint64 code = Tools::getIntValue(result, {QStringLiteral("code")}, 0);
     const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
     log.log(QStringLiteral("完成: code=%1, message=%2").arg(code).arg(message));

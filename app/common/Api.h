@@ -21,8 +21,8 @@ struct RequestOptions {
     bool ignoreErrorMessage = false; // no toast for a failure or a non-zero code
     bool ignoreOkMessage = false;    // no toast for the message of a code-0 answer
     bool needReturnRaw = false;      // add "_api_raw_response"
-    std::optional<QVariantMap> params; // query (GET) or body (POST); none is sent as "null"
-    QList<FormFile> files;           // plain POST only: sent as multipart with `params` as text parts
+    std::optional<QVariantMap> params{}; // query (GET) or body (POST); none is sent as "null"
+    QList<FormFile> files{};         // plain POST only: sent as multipart with `params` as text parts
     int toastMessageDisplayMs = 2000;
 };
 

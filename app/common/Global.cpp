@@ -4,6 +4,7 @@
 #include "common/Api.h"
 #include "common/Clock.h"
 #include "common/CloudApi.h"
+#include "common/Json.h"
 #include "common/Logger.h"
 #include "common/ScaffoldActions.h"
 #include "common/Settings.h"
@@ -76,6 +77,13 @@ void Global::setGlobalApiLoaded() {
     emit globalApiLoadedChanged();
 }
 
+void Global::setSwitching(bool switching) {
+    if (m_isSwitching == switching)
+        return;
+    m_isSwitching = switching;
+    emit switchingChanged(switching);
+}
+
 QCoro::Task<bool> Global::init() {
     if (isInited)
         co_return false;
@@ -102,9 +110,9 @@ QCoro::Task<bool> Global::init() {
 
     if (Preferences *prefs = m_env.platform.preferences) {
         const std::optional<QString> text = prefs->getString(kLocalData);
-        const QJsonDocument doc = text ? QJsonDocument::fromJson(text->toUtf8()) : QJsonDocument();
-        if (doc.isObject()) {
-            localData = doc.object().toVariantMap(); // replaces the defaults wholesale
+        const std::optional<QVariantMap> stored = text ? Json::parseObject(*text) : std::nullopt;
+        if (stored) {
+            localData = *stored; // replaces the defaults wholesale
             const QVariant rawValue = Tools::getValue(localData, {kApiRawData});
             m_savedRaw = rawValue;
             const std::optional<QVariantMap> body =
@@ -266,13 +274,12 @@ void Global::loadGlobalData(const QVariantMap &body) {
     const qint64 id = Tools::getIntValue(localData, {QStringLiteral("selectedNode"), QStringLiteral("node_id")}, 0);
     if (id > 0) {
         const QString nodeList = QStringLiteral("node_list");
-        const QString nodeId = QStringLiteral("node_id");
+        const QStringList idPath{QStringLiteral("node_id")};
         for (const QVariant &group : std::as_const(nodeGroupList)) {
-            const QVariantMap groupMap = group.toMap();
-            const QVariantList nodes = groupMap.value(nodeList).toList();
+            const QVariantList nodes = group.toMap().value(nodeList).toList();
             for (const QVariant &node : nodes) {
                 const QVariantMap nodeMap = node.toMap();
-                if (Tools::getIntValue(nodeMap, {nodeId}, 0) == id)
+                if (Tools::getIntValue(nodeMap, idPath, 0) == id)
                     localData.insert(QStringLiteral("selectedNode"), nodeMap);
             }
         }
@@ -282,11 +289,7 @@ void Global::loadGlobalData(const QVariantMap &body) {
 std::optional<QVariantMap> Global::getApiBodyByRaw(const std::optional<QString> &raw) {
     if (!raw)
         return QVariantMap();
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(raw->toUtf8(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object().toVariantMap();
+    return Json::parseObject(*raw);
 }
 
 bool Global::save() {
@@ -294,10 +297,25 @@ bool Global::save() {
     if (!prefs)
         return false;
     // Only a body that was applied successfully is persisted: a rejected body stays in memory for
-    // the account checks, but the next start must not render from it.
-    QVariantMap out = localData;
-    out.insert(kApiRawData, m_savedRaw);
-    if (!Settings::writeObject(*prefs, kLocalData, out)) {
+    // the account checks, but the next start must not render from it. The raw body is by far the
+    // largest value; it is quoted straight into the text instead of going through a JSON document.
+    QVariantMap rest = localData;
+    rest.remove(kApiRawData);
+    const QByteArray head = QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact);
+    const QString raw = Tools::isNullValue(m_savedRaw) ? QString() : m_savedRaw.toString();
+    QString text;
+    text.reserve(head.size() + raw.size() + raw.size() / 8 + 32);
+    text.append(QString::fromUtf8(head.left(head.size() - 1))); // without the closing brace
+    if (text.size() > 1)
+        text.append(QLatin1Char(','));
+    Json::appendQuoted(text, kApiRawData);
+    text.append(QLatin1Char(':'));
+    if (Tools::isNullValue(m_savedRaw))
+        text.append(QLatin1String("null"));
+    else
+        Json::appendQuoted(text, raw);
+    text.append(QLatin1Char('}'));
+    if (!prefs->setString(kLocalData, text)) {
         log().log(QStringLiteral("save, 写入失败"));
         return false;
     }

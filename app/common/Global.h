@@ -39,9 +39,9 @@ private:
 /// Options of Global::updateGlobalData: where the scaffold actions go (default: the scaffold),
 /// whether the account checks follow 5 s later, and a call-back after a successful update.
 struct GlobalUpdateOptions {
-    PageTarget ctx;
+    PageTarget ctx{};
     bool needDispatchCheckResult = true;
-    std::function<void()> onUpdated;
+    std::function<void()> onUpdated{};
 };
 
 /// The record the whole client renders from: the sections of the last global data body, the
@@ -76,6 +76,10 @@ public:
     qint64 lastGlobalRequestTime = 0;
     QPointer<PageBase> scaffoldContext;
     std::optional<AppLifecycleState> appLifecycleState;
+    /// A connect or disconnect is under way. The scaffold keeps it in step with its own switching
+    /// state; the node list ignores presses meanwhile and its app bar says so.
+    bool isSwitching() const { return m_isSwitching; }
+    void setSwitching(bool switching);
     /// Broadcast after a renewed account was applied (the node page's reload, the user home's
     /// update); filled by the composition root with the pages' actions.
     std::vector<Action> renewBroadcastActions;
@@ -110,6 +114,7 @@ signals:
     void globalDataApplied();
     /// globalApiLoaded became true (the splash waits for it).
     void globalApiLoadedChanged();
+    void switchingChanged(bool switching);
 
 private:
     QCoro::Task<> runRefreshTimer();
@@ -122,4 +127,5 @@ private:
     std::vector<QCoro::Task<>> m_tasks;
     QVariant m_savedRaw; // the last raw body applied with code 0: what save() persists
     int m_tick = 0;
+    bool m_isSwitching = false;
 };

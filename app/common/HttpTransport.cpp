@@ -58,7 +58,8 @@ private:
         m_timer.stop();
         const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         response.status = status.isValid() ? status.toInt() : 0;
-        response.body = m_reply->readAll();
+        if (!m_timedOut && m_reply->isOpen())
+            response.body = m_reply->readAll();
         const bool success = response.status >= 200 && response.status <= 299;
         if (m_timedOut) {
             response.outcome = *m_timedOut;

@@ -33,8 +33,10 @@ QCoro::Task<TcpConnectProbe::Outcome> TcpConnectProbe::run(QHostAddress address,
     timer->start(std::max(timeoutMs, 0));
     socket->connectToHost(address, port);
     // A refused loopback connection can fail inside connectToHost already.
-    if (!outcome)
-        co_await qCoro(probe.get(), &TcpConnectProbe::finished);
+    if (!outcome) {
+        auto finished = qCoro(probe.get(), &TcpConnectProbe::finished);
+        co_await finished;
+    }
     timer->stop();
     socket->abort();
     co_return *outcome;
@@ -72,8 +74,9 @@ QCoro::Task<int> Network::pingMs(QString address, int port) {
     const int timeoutMs = m_probeTimeoutMs;
     QElapsedTimer elapsedTimer;
     elapsedTimer.start();
-    const auto outcome =
-        co_await TcpConnectProbe::run(QHostAddress(address), static_cast<quint16>(port), timeoutMs);
+    const QHostAddress host(address);
+    QCoro::Task<TcpConnectProbe::Outcome> probe = TcpConnectProbe::run(host, static_cast<quint16>(port), timeoutMs);
+    const auto outcome = co_await probe;
     const qint64 elapsed = elapsedTimer.elapsed();
 
     int result;

@@ -108,20 +108,22 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
     QPointer<ProxyService> self(this);
     ProxyChannel *channel = m_env.platform.proxyChannel;
     ChannelReply reply = ChannelReply::notImplemented();
-    if (disconnecting) {
-        if (channel)
-            reply = co_await channel->invokeMethod(QStringLiteral("stopVPN"), {});
-    } else {
+    // Calls are named locals: g++ 12 may destroy temporaries of a co_await expression twice.
+    QVariantMap arguments;
+    if (!disconnecting) {
         qint64 port = Tools::getIntValue(local, {"socks5ProxyPort"}, defaultSocks5Port);
         // The host also takes port - 1 and port + 1; a stored value that leaves no room for them
         // cannot come from us, so the default takes its place.
         if (port < 2 || port > 65534)
             port = defaultSocks5Port;
         const bool allowLan = m_env.settings && m_env.settings->getNode("nodeAllowLanConnect") == QVariant(true);
-        const QVariantMap arguments = startArguments(node, mode, static_cast<int>(port), allowLan);
+        arguments = startArguments(node, mode, static_cast<int>(port), allowLan);
         log().log("调用startVPN, 参数: " + maskedArgumentsJson(arguments));
-        if (channel)
-            reply = co_await channel->invokeMethod(QStringLiteral("startVPN"), arguments);
+    }
+    if (channel) {
+        const QString method = disconnecting ? QStringLiteral("stopVPN") : QStringLiteral("startVPN");
+        QCoro::Task<ChannelReply> call = channel->invokeMethod(method, arguments);
+        reply = co_await call;
     }
     if (!self)
         co_return std::nullopt;
@@ -156,7 +158,10 @@ QCoro::Task<> ProxyService::reportConnected(qint64 nodeId) {
     options.ignoreOkMessage = true;
     options.ignoreErrorMessage = true;
     options.params = QVariantMap{{"node_id", nodeId}};
-    co_await m_env.api->invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/node/on-connect"), options);
+    const QString method = QStringLiteral("POST");
+    const QString path = QStringLiteral("/user/node/on-connect");
+    QCoro::Task<QVariantMap> request = m_env.api->invokeRequest(method, path, options);
+    co_await request;
 }
 
 QCoro::Task<std::optional<bool>> ProxyService::startProxy(PageTarget ctx) {
@@ -165,7 +170,8 @@ QCoro::Task<std::optional<bool>> ProxyService::startProxy(PageTarget ctx) {
     if (!ctx && m_env.global)
         ctx = PageTarget(m_env.global->scaffoldContext.data());
     QPointer<ProxyService> self(this);
-    const std::optional<bool> result = co_await _switchProxy(ctx);
+    QCoro::Task<std::optional<bool>> toggle = _switchProxy(ctx);
+    const std::optional<bool> result = co_await toggle;
     if (!self)
         co_return result;
     if (result == false)
@@ -179,7 +185,8 @@ QCoro::Task<> ProxyService::stopProxy(PageTarget ctx) {
     if (m_vpnIsOpen) {
         if (!ctx && m_env.global)
             ctx = PageTarget(m_env.global->scaffoldContext.data());
-        co_await _switchProxy(ctx);
+        QCoro::Task<std::optional<bool>> toggle = _switchProxy(ctx);
+        co_await toggle;
         if (!self)
             co_return;
     }
@@ -189,13 +196,15 @@ QCoro::Task<> ProxyService::stopProxy(PageTarget ctx) {
 QCoro::Task<> ProxyService::restartProxy(PageTarget ctx) {
     QPointer<ProxyService> self(this);
     dispatchSwitching(true);
-    co_await stopProxy();
+    QCoro::Task<> stop = stopProxy();
+    co_await stop;
     if (!self)
         co_return;
     co_await m_env.clock->sleep(restartGapMs);
     if (!self)
         co_return;
-    co_await startProxy();
+    QCoro::Task<std::optional<bool>> start = startProxy();
+    co_await start;
     if (!self)
         co_return;
     co_await m_env.clock->sleep(2 * restartGapMs);
@@ -230,8 +239,11 @@ QCoro::Task<bool> ProxyService::checkVpnIsOpen() {
     ProxyChannel *channel = m_env.platform.proxyChannel;
     QPointer<ProxyService> self(this);
     ChannelReply reply = ChannelReply::notImplemented();
-    if (channel)
-        reply = co_await channel->invokeMethod(QStringLiteral("checkVpnIsOpen"), {});
+    if (channel) {
+        const QString method = QStringLiteral("checkVpnIsOpen");
+        QCoro::Task<ChannelReply> call = channel->invokeMethod(method, {});
+        reply = co_await call;
+    }
     if (!self)
         co_return false;
     const std::optional<bool> open = boolReply(reply, QStringLiteral("调用checkVpnIsOpen异常"));

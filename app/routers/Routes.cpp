@@ -3,16 +3,18 @@
 #include "routers/Router.h"
 #include "widgets/home/guide/GuidePage.h"
 #include "widgets/home/mine/MinePage.h"
-#include "widgets/home/node_overview/NodeOverviewPage.h"
 #include "widgets/home/not_found/NotFoundPage.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/splash/SplashPage.h"
+#include "widgets/node/NodeRoutes.h"
+#include "widgets/node/home/NodeAction.h"
 
 namespace Routes {
 
 ScaffoldHooks scaffoldHooks() {
     ScaffoldHooks hooks;
-    hooks.nodeUpdateMainUI = {Action(NodeOverviewAction::updateMainUI)};
+    hooks.nodeUpdateMainUI = {NodeActionCreator::updateMainUI()};
+    hooks.nodeReloadWithoutFetch = {NodeActionCreator::reloadNodeData(false)};
     hooks.userUpdateMainUI = {Action(MineAction::updateMainUI)};
     return hooks;
 }
@@ -25,7 +27,7 @@ void configureRoutes(Router &router) {
     router.define(QStringLiteral("/home/scaffold"), [&router](const Env &env, const RouteParams &params) {
         return HomeScaffoldPage::build(env, params, router, scaffoldHooks());
     });
-    router.define(QStringLiteral("/node/home"), &NodeOverviewPage::build);
+    NodeRoutes::define(router); // "/node/home", "/node/settings", "/node/settings/subscribe"
     // Tab 1 of the scaffold only: in the registry, but no route reaches it.
     router.registerPage(QStringLiteral("/user/home"), &UserMinePage::build);
     router.setNotFound(&NotFoundPage::build);

@@ -184,8 +184,10 @@ QCoro::Task<> DesktopTrayMenu::handleTrayMenuItemClick(TrayMenuItem item) {
         Tools::showToast(m_env.toast, QStringLiteral("已重置修复数据，请退出后重新打开软件"));
     } else if (key == "exit_app") {
         QPointer<DesktopTrayMenu> self(this);
-        if (proxy)
-            co_await proxy->stopProxy();
+        if (proxy) {
+            QCoro::Task<> stop = proxy->stopProxy();
+            co_await stop;
+        }
         if (!self)
             co_return;
         co_await m_env.clock->sleep(exitDelayMs);

@@ -41,7 +41,9 @@ struct ClientWorld {
         world.env.global = &global;
         world.env.api = &api;
         world.env.cloudApi = &cloud;
+        // No endpoint-list location outside this machine: tests name their own.
         cloud.mirrorLocations.clear();
+        world.settings->setSystem(QStringLiteral("cloudApiUrl"), QString());
     }
     /// Points every request at `base` the way a stored address does.
     void useRoot(const QString &base) { global.localData.insert(QStringLiteral("apiRootUrl"), base); }

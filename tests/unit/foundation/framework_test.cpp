@@ -205,7 +205,7 @@ TEST(Framework, ExampleViewLoadsAndDispatchesBuild) {
     page.start();
     CounterStore store(&page);
     QQmlEngine engine;
-    AppRoot::prepareEngine(engine);
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine, QUrl("qrc:/Pomarel/Example/CounterView.qml"));
     std::unique_ptr<QObject> view(component.createWithInitialProperties({{"store", QVariant::fromValue(&store)}}));
     ASSERT_TRUE(view) << component.errorString().toStdString();

@@ -12,7 +12,8 @@ QCoro::Task<ChannelReply> ScriptedChannel::invokeMethod(QString method, QVariant
         next = replies.front();
         replies.pop_front();
     }
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await turn;
     co_return next;
 }
 

@@ -155,6 +155,12 @@ Effect<ScaffoldState> buildScaffoldEffect(HomeScaffoldPage *page) {
             ctx.spawn(_startUp(ctx, page));
         return false;
     });
+    // The app-wide copy of the switching mark, which the node list reads and redraws on.
+    effect.onAction(ScaffoldAction::switchingProxy, [](const Action &a, const Ctx &ctx) {
+        if (const bool *switching = a.payload<bool>(); switching && ctx.env().global)
+            ctx.env().global->setSwitching(*switching);
+        return false;
+    });
     effect.onAction(Lifecycle::build, [page](const Action &, const Ctx &ctx) {
         registerContext(ctx, page);
         return false;

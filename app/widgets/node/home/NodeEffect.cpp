@@ -1,0 +1,175 @@
+#include "NodeEffect.h"
+
+#include "../NodeRoutes.h"
+#include "NodeAction.h"
+#include "NodeStateBuilder.h"
+#include "common/Api.h"
+#include "common/Clock.h"
+#include "common/Global.h"
+#include "common/Logger.h"
+#include "common/Tools.h"
+#include "framework/Env.h"
+#include "group/item/ItemEffect.h"
+#include "platform/UiServices.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+const Logger &log() {
+    return Logger::of(QStringLiteral("/node/home/effect"));
+}
+
+QCoro::Task<> saveDroppedSelection(Context<NodeState> ctx, QString name) {
+    co_await ctx.env().clock->sleep(NodeTiming::droppedSelectionSaveMs);
+    if (!ctx.alive())
+        co_return;
+    Logger::of(QStringLiteral("/node/home/state")).log("节点列表初始化后，保存最后使用的节点，名称: " + name);
+    if (ctx.env().global)
+        ctx.env().global->save();
+}
+
+// A fresh build from the global and local data; its rows measure their latency anew.
+void rebuild(const Context<NodeState> &ctx) {
+    QString droppedName;
+    const NodeBuild build = initNodeState(ctx.env(), ctx.state().generation + 1, &droppedName);
+    if (build.selection == NodeBuild::Selection::dropped)
+        ctx.spawn(saveDroppedSelection(ctx, droppedName));
+    ctx.dispatch(NodeActionCreator::rebuildState(build.state));
+    startLatencyProbes(ctx);
+}
+
+bool _onInitState(const Context<NodeState> &ctx) {
+    rebuild(ctx);
+    return true;
+}
+
+QCoro::Task<> reloadFromService(Context<NodeState> ctx) {
+    Global *global = ctx.env().global;
+    ctx.dispatch(NodeActionCreator::netReloadingNodeData(true));
+    const bool ok = co_await global->updateGlobalData(true, Global::UpdateOptions{.needDispatchCheckResult = false});
+    if (!ctx.alive())
+        co_return;
+    ctx.dispatch(NodeActionCreator::netReloadingNodeData(false));
+    ctx.dispatch(NodeActionCreator::setReloadNodeResult(ok));
+}
+
+bool _onReloadNodeDataAction(const QVariantMap &payload, const Context<NodeState> &ctx) {
+    log().log("_onReloadNodeDataAction, payload: " +
+              QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact)));
+    const QVariant need = payload.value(QStringLiteral("needFetchData"), true);
+    const bool needFetchData = need.typeId() == QMetaType::Bool ? need.toBool() : true;
+    if (needFetchData && ctx.env().global) {
+        if (ctx.state().isReloading) {
+            log().log(QStringLiteral("_onReloadNodeDataAction, 正在加载，跳过."));
+            return true;
+        }
+        ctx.spawn(reloadFromService(ctx));
+    } else {
+        ctx.dispatch(NodeActionCreator::setReloadNodeResult(true));
+    }
+    return true;
+}
+
+bool _onUpdateMainUIAction(const Context<NodeState> &ctx) {
+    ctx.dispatch(NodeActionCreator::setReloadNodeResult(true));
+    return true;
+}
+
+// A successful reload replaces the whole state first; the reducer then records the outcome.
+bool _onSetReloadNodeResultAction(const bool &ok, const Context<NodeState> &ctx) {
+    if (ok)
+        rebuild(ctx);
+    return false;
+}
+
+bool _onPullToRefreshAction(const Context<NodeState> &ctx) {
+    log().log(QStringLiteral("_onPullToRefreshAction"));
+    // Not awaited: the scaffold redraws the page when the refresh lands.
+    if (Global *global = ctx.env().global)
+        global->updateGlobalData(true);
+    return false; // the reducer closes the pull indicator at once
+}
+
+QCoro::Task<> markRead(Context<NodeState> ctx, qint64 messageId) {
+    RequestOptions options;
+    options.ignoreOkMessage = true;
+    options.ignoreErrorMessage = true;
+    options.params = QVariantMap{{QStringLiteral("message_id"), messageId}};
+    const QVariantMap result =
+        co_await ctx.env().api->invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/message/set-one-read"), options);
+    if (!ctx.alive() || !Api::isResponseOk(result))
+        co_return;
+    Global *global = ctx.env().global;
+    const qint64 count = Tools::getIntValue(result, {QStringLiteral("data"), QStringLiteral("count_unread_message")});
+    const QVariant next = Tools::getValue(result, {QStringLiteral("data"), QStringLiteral("unread_message_data")});
+    const QVariantMap message = next.typeId() == QMetaType::QVariantMap ? next.toMap() : QVariantMap();
+    if (global) {
+        global->countUnreadMessage = count;
+        global->unreadMessageData = message;
+    }
+    ctx.dispatch(NodeActionCreator::setAnnouncementMessage(message, count));
+    log().log("公告消息设为已读，当前未读量: " + QString::number(count));
+}
+
+QCoro::Task<> showAnnouncement(Context<NodeState> ctx, QVariantMap message) {
+    const Env &env = ctx.env();
+    const QString title = Tools::getStringValue(message, {QStringLiteral("title")});
+    const QString content = Tools::getStringValue(message, {QStringLiteral("content")});
+    DialogSpec spec;
+    spec.header = DialogSpec::Header::custom;
+    spec.title = title;
+    spec.body = content;
+    spec.longPressCopyContent = title + ": " + content;
+    spec.buttons = DialogSpec::Buttons::yesNo;
+    spec.yesText = QStringLiteral("设为已读");
+    spec.noText = QStringLiteral("查看更多");
+    spec.dismissOnTapOutside = true;
+    spec.dismissOnBackKey = true;
+    const QString key = co_await env.dialogs->open(spec);
+    if (!ctx.alive())
+        co_return;
+    if (key == QLatin1String("no")) {
+        co_await NodeRoutes::jump(env, QString::fromLatin1(NodeRoutes::messages));
+    } else if (key == QLatin1String("yes") && env.api) {
+        // Read before the await: an initializer list may not live across a suspension here.
+        const qint64 messageId = Tools::getIntValue(message, {QStringLiteral("message_id")});
+        co_await markRead(ctx, messageId);
+    }
+}
+
+bool _onPressAnnouncementMessageAction(const Context<NodeState> &ctx) {
+    log().log(QStringLiteral("_onPressAnnouncementMessageAction"));
+    const NodeState s = ctx.state();
+    if (s.announcement.typeId() != QMetaType::QVariantMap || !ctx.env().dialogs)
+        return true;
+    ctx.spawn(showAnnouncement(ctx, s.announcement.toMap()));
+    return true;
+}
+
+// The settings may change the mode or the LAN access: redraw when they close.
+QCoro::Task<> openSettings(Context<NodeState> ctx) {
+    co_await NodeRoutes::jump(ctx.env(), QString::fromLatin1(NodeRoutes::settings));
+    if (!ctx.alive())
+        co_return;
+    ctx.dispatch(NodeActionCreator::updateMainUI());
+}
+
+bool _onOpenSettingsAction(const Context<NodeState> &ctx) {
+    ctx.spawn(openSettings(ctx));
+    return true;
+}
+
+} // namespace
+
+Effect<NodeState> buildNodeEffect() {
+    return Effect<NodeState>()
+        .on(Lifecycle::initState, &_onInitState)
+        .on(NodeAction::reloadNodeData, &_onReloadNodeDataAction)
+        .on(NodeAction::updateMainUI, &_onUpdateMainUIAction)
+        .on(NodeAction::setReloadNodeResult, &_onSetReloadNodeResultAction)
+        .on(NodeAction::pullToRefresh, &_onPullToRefreshAction)
+        .on(NodeAction::pressAnnouncementMessage, &_onPressAnnouncementMessageAction)
+        .on(NodeAction::openSettings, &_onOpenSettingsAction);
+}

@@ -1,0 +1,274 @@
+#include "NodeHomePage.h"
+
+#include "NodeAction.h"
+#include "NodeEffect.h"
+#include "NodeReducer.h"
+#include "checkin/DailyCheckInAction.h"
+#include "checkin/DailyCheckInEffect.h"
+#include "common/Global.h"
+#include "common/Logger.h"
+#include "common/Network.h"
+#include "common/ProxyMode.h"
+#include "common/ProxyService.h"
+#include "common/Tools.h"
+#include "framework/Env.h"
+#include "framework/RowListModel.h"
+#include "group/GroupAction.h"
+#include "group/GroupEffect.h"
+#include "group/GroupReducer.h"
+#include "group/item/ItemAction.h"
+#include "group/item/ItemDisplay.h"
+#include "group/item/ItemEffect.h"
+
+std::unique_ptr<Page<NodeState>> makeNodeHomePage(const Env &env) {
+    auto page = std::make_unique<Page<NodeState>>(env, NodeState{}, buildNodeReducer(), buildNodeEffect());
+    page->addAdapter(buildGroupListAdapter());
+    // The group, row and check-in components work on the whole page state.
+    const Connector<NodeState, NodeState> whole{
+        .get = [](const NodeState &s) { return s; },
+        .set = [](const NodeState &, const NodeState &c) { return c; },
+    };
+    page->addComponent(whole, Reducer<NodeState>(), buildGroupEffect());
+    page->addComponent(whole, Reducer<NodeState>(), buildItemEffect());
+    page->addComponent(whole, Reducer<NodeState>(), buildDailyCheckInEffect());
+    return page;
+}
+
+namespace NodeHomeLook {
+
+Body body(const NodeState &s, bool groupListEmpty) {
+    if (s.isReloading)
+        return Body::loading;
+    return groupListEmpty ? Body::empty : Body::list;
+}
+
+QString emptyText(const NodeState &s) {
+    return s.reloadFailed ? QStringLiteral("获取节点出错，请点击重试") : QStringLiteral("暂无可用节点");
+}
+
+std::pair<QString, QColor> status(bool switching, bool connected) {
+    if (switching)
+        return {QStringLiteral("切换中"), QColor(0xFFF79900)};
+    if (connected)
+        return {QStringLiteral("已连接"), QColor(0xFF15C073)};
+    return {QStringLiteral("未连接"), QColor(0xFF999999)};
+}
+
+bool showAnnouncement(const NodeState &s, bool flagOn) {
+    // An empty map has nothing to scroll: the service sends one once every message is read.
+    return flagOn && s.unreadMessages > 0 && s.announcement.typeId() == QMetaType::QVariantMap &&
+           !s.announcement.toMap().isEmpty();
+}
+
+int announcementSpeed(const QString &text) {
+    return text.size() > 100 ? 40 : 20;
+}
+
+} // namespace NodeHomeLook
+
+namespace {
+const QList<QByteArray> rowRoles{
+    "key", "kind", "groupId", "title", "description", "isFirstGroup", "nodeId", "tags", "flag", "bandwidthText",
+    "rateText", "delayText", "delayColor", "loadText", "loadColor", "starImage", "isCollecting", "isChosen",
+    "firstInGroup", "lastInGroup",
+};
+} // namespace
+
+NodeHomeStore::NodeHomeStore(Page<NodeState> *page, QObject *parent)
+    : PageStore(page, parent)
+    , m_page(page)
+    , m_rows(new RowListModel(rowRoles, "key", this)) {
+    connect(this, &PageStore::changed, this, &NodeHomeStore::syncRows);
+    const Env &env = page->env();
+    if (env.global)
+        connect(env.global, &Global::switchingChanged, this, &PageStore::changed);
+    if (env.proxy)
+        connect(env.proxy, &ProxyService::vpnIsOpenChanged, this, &PageStore::changed);
+    syncRows();
+}
+
+bool NodeHomeStore::flag(const char *key) const {
+    const Global *g = m_page->env().global;
+    return g && Tools::getBoolValue(g->uiVisibleData, {QString::fromLatin1(key)});
+}
+
+bool NodeHomeStore::connected() const {
+    return m_page->env().proxy && m_page->env().proxy->vpnIsOpen();
+}
+
+QVariantMap NodeHomeStore::selectedNode() const {
+    return m_page->env().global ? m_page->env().global->selectedNode() : QVariantMap();
+}
+
+QString NodeHomeStore::modeName() const {
+    const Global *g = m_page->env().global;
+    return ProxyMode::parseName(g ? Tools::getValue(g->localData, {QStringLiteral("selectedProxyMode")}) : QVariant());
+}
+
+QString NodeHomeStore::statusText() const {
+    const Global *g = m_page->env().global;
+    return NodeHomeLook::status(g && g->isSwitching(), connected()).first;
+}
+
+QColor NodeHomeStore::statusColor() const {
+    const Global *g = m_page->env().global;
+    return NodeHomeLook::status(g && g->isSwitching(), connected()).second;
+}
+
+bool NodeHomeStore::showAnnouncement() const {
+    return NodeHomeLook::showAnnouncement(m_page->state(), flag("node_top_announcement"));
+}
+
+QString NodeHomeStore::announcementText() const {
+    return Tools::getStringValue(m_page->state().announcement.toMap(), {QStringLiteral("concat_text")});
+}
+
+int NodeHomeStore::announcementSpeed() const {
+    return NodeHomeLook::announcementSpeed(announcementText());
+}
+
+QString NodeHomeStore::announcementTooltip() const {
+    return QStringLiteral("点击查看未读消息");
+}
+
+QString NodeHomeStore::body() const {
+    const Global *g = m_page->env().global;
+    switch (NodeHomeLook::body(m_page->state(), !g || g->nodeGroupList.isEmpty())) {
+    case NodeHomeLook::Body::loading:
+        return QStringLiteral("loading");
+    case NodeHomeLook::Body::empty:
+        return QStringLiteral("empty");
+    case NodeHomeLook::Body::list:
+        break;
+    }
+    return QStringLiteral("list");
+}
+
+QString NodeHomeStore::emptyText() const {
+    return NodeHomeLook::emptyText(m_page->state());
+}
+
+QObject *NodeHomeStore::rows() const {
+    return m_rows;
+}
+
+QString NodeHomeStore::serverTime() const {
+    const Global *g = m_page->env().global;
+    return g ? Tools::getStringValue(g->imageTextData, {QStringLiteral("server_time")}) : QString();
+}
+
+QColor NodeHomeStore::checkInColor() const {
+    const Global *g = m_page->env().global;
+    return QColor(DailyCheckIn::entryColor(g && g->userBool(QStringLiteral("is_checked_in"))));
+}
+
+QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, bool last) {
+    static const QString delayKey = QStringLiteral("delay");
+    const QVariantMap &n = i.item;
+    const Network::DelayDisplay delay = Network::parseDelayColorAndText(n.value(delayKey));
+    const QString loadSpeed = Tools::getStringValue(n, {QStringLiteral("load_speed")});
+    return QVariantMap{
+        {QStringLiteral("key"), QStringLiteral("n%1").arg(i.nodeId)},
+        {QStringLiteral("kind"), QStringLiteral("item")},
+        {QStringLiteral("groupId"), i.groupId},
+        {QStringLiteral("nodeId"), i.nodeId},
+        {QStringLiteral("title"), Tools::getStringValue(n, {QStringLiteral("name")})},
+        {QStringLiteral("tags"), n.value(QStringLiteral("tag_list")).toStringList()},
+        {QStringLiteral("flag"), QVariantMap{{QStringLiteral("image_url"), n.value(QStringLiteral("image_url"))}}},
+        {QStringLiteral("bandwidthText"), Tools::getStringValue(n, {QStringLiteral("bandwidth")})},
+        {QStringLiteral("rateText"), ItemDisplay::rateText(n.value(QStringLiteral("flow_calc_rate")))},
+        {QStringLiteral("delayText"), delay.text},
+        {QStringLiteral("delayColor"), delay.color},
+        {QStringLiteral("loadText"), loadSpeed},
+        {QStringLiteral("loadColor"),
+         ItemDisplay::loadColor(Tools::getStringValue(n, {QStringLiteral("load_state")}), loadSpeed)},
+        {QStringLiteral("starImage"), ItemDisplay::starImage(Tools::getBoolValue(n, {QStringLiteral("is_collected")}))},
+        {QStringLiteral("isCollecting"), i.isCollecting},
+        {QStringLiteral("isChosen"), chosen},
+        {QStringLiteral("firstInGroup"), first},
+        {QStringLiteral("lastInGroup"), last},
+    };
+}
+
+void NodeHomeStore::syncRows() {
+    const NodeState &s = m_page->state();
+    QList<QVariantMap> rows;
+    rows.reserve(s.nodeCount() + s.groups.size() + 1);
+    QHash<qint64, CachedRow> cache;
+    cache.reserve(s.nodeCount());
+    for (const GroupState &g : s.groups) {
+        const qint64 groupId = Tools::getIntValue(g.group, {QStringLiteral("group_id")});
+        rows.push_back(QVariantMap{
+            {QStringLiteral("key"), QStringLiteral("g%1").arg(groupId)},
+            {QStringLiteral("kind"), QStringLiteral("header")},
+            {QStringLiteral("groupId"), groupId},
+            {QStringLiteral("title"), Tools::getStringValue(g.group, {QStringLiteral("name")})},
+            {QStringLiteral("description"), Tools::getStringValue(g.group, {QStringLiteral("description")})},
+            {QStringLiteral("isFirstGroup"), g.isFirst},
+        });
+        for (qsizetype k = 0; k < g.items.size(); ++k) {
+            const ItemState &i = g.items.at(k);
+            const bool chosen = s.selectedNodeId > 0 && i.nodeId == s.selectedNodeId;
+            const bool first = k == 0, last = k == g.items.size() - 1;
+            auto old = m_cache.constFind(i.nodeId);
+            CachedRow entry;
+            if (old != m_cache.constEnd() && old->chosen == chosen && old->first == first && old->last == last &&
+                old->item == i)
+                entry = *old;
+            else
+                entry = CachedRow{i, chosen, first, last, itemRow(i, chosen, first, last)};
+            rows.push_back(entry.row);
+            cache.insert(i.nodeId, std::move(entry));
+        }
+    }
+    if (!s.groups.isEmpty())
+        rows.push_back(QVariantMap{{QStringLiteral("key"), QStringLiteral("footer")},
+                                   {QStringLiteral("kind"), QStringLiteral("footer")}});
+    m_cache = std::move(cache);
+    m_rows->setRows(rows);
+}
+
+void NodeHomeStore::pressItem(qint64 nodeId) {
+    if (const ItemState *i = m_page->state().findItem(nodeId))
+        m_page->dispatch(ItemActionCreator::pressItem(i->item));
+}
+
+void NodeHomeStore::pressCollect(qint64 nodeId) {
+    const ItemState *i = m_page->state().findItem(nodeId);
+    if (i && !i->isCollecting)
+        m_page->dispatch(ItemActionCreator::pressCollectButton(i->item));
+}
+
+void NodeHomeStore::tapGroupInfo(qint64 groupId) {
+    for (const GroupState &g : m_page->state().groups)
+        if (Tools::getIntValue(g.group, {QStringLiteral("group_id")}) == groupId)
+            return m_page->dispatch(GroupActionCreator::tapGroupInfo(g.group));
+}
+
+void NodeHomeStore::pressKnowMore() {
+    m_page->dispatch(GroupActionCreator::pressKnowMore());
+}
+
+void NodeHomeStore::pressNeedMoreNode() {
+    m_page->dispatch(GroupActionCreator::pressNeedMoreNode());
+}
+
+void NodeHomeStore::pressDailyCheckIn() {
+    m_page->dispatch(DailyCheckInActionCreator::pressDailyCheckIn());
+}
+
+void NodeHomeStore::pullToRefresh() {
+    m_page->dispatch(NodeActionCreator::pullToRefresh());
+}
+
+void NodeHomeStore::pressAnnouncement() {
+    m_page->dispatch(NodeActionCreator::pressAnnouncementMessage());
+}
+
+void NodeHomeStore::reload() {
+    m_page->dispatch(NodeActionCreator::reloadNodeData(true));
+}
+
+void NodeHomeStore::openSettings() {
+    m_page->dispatch(NodeActionCreator::openSettings());
+}

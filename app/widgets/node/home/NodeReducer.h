@@ -1,0 +1,6 @@
+#pragma once
+
+#include "NodeState.h"
+#include "framework/Reducer.h"
+
+Reducer<NodeState> buildNodeReducer();

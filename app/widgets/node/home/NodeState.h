@@ -1,0 +1,30 @@
+#pragma once
+
+#include "group/GroupState.h"
+
+#include <QList>
+#include <QVariant>
+
+/// The node home page: the announcement, the node groups with their rows, and the reload marks.
+struct NodeState {
+    QVariant announcement; // map (message_id, title, content, concat_text) or null
+    QList<GroupState> groups;
+    bool isReloading = false;
+    bool reloadFailed = false;
+    bool isSwitchingProxy = false; // carried from the scaffold, not changed here
+    int announcementChanges = 0;
+    qint64 unreadMessages = 0;
+    /// The node the local data selects (0: none); rows compare with it for their chosen mark.
+    qint64 selectedNodeId = 0;
+    /// Raised each time the pull indicator must close.
+    int refreshEnds = 0;
+    /// Raised by every build; a latency probe of an older build does not start.
+    int generation = 0;
+    /// Raised when the check-in entry must redraw.
+    int checkInChanges = 0;
+    bool operator==(const NodeState &) const = default;
+
+    int nodeCount() const;
+    /// The row of a node, or nullptr.
+    const ItemState *findItem(qint64 nodeId) const;
+};

@@ -1,0 +1,116 @@
+#include "NodeStateBuilder.h"
+
+#include "common/Global.h"
+#include "common/Network.h"
+#include "common/Tools.h"
+#include "framework/Env.h"
+
+int NodeState::nodeCount() const {
+    int n = 0;
+    for (const GroupState &g : groups)
+        n += static_cast<int>(g.items.size());
+    return n;
+}
+
+const ItemState *NodeState::findItem(qint64 nodeId) const {
+    for (const GroupState &g : groups)
+        for (const ItemState &i : g.items)
+            if (i.nodeId == nodeId)
+                return &i;
+    return nullptr;
+}
+
+NodeBuild buildNodeState(const NodeBuildInput &input) {
+    static const QString groupIdKey = QStringLiteral("group_id");
+    static const QString nameKey = QStringLiteral("name");
+    static const QString descriptionKey = QStringLiteral("description");
+    static const QString nodeListKey = QStringLiteral("node_list");
+    static const QString nodeIdKey = QStringLiteral("node_id");
+    static const QString ipKey = QStringLiteral("server_ip");
+    static const QString portKey = QStringLiteral("server_port");
+    static const QString delayKey = QStringLiteral("delay");
+
+    NodeBuild build;
+    NodeState &s = build.state;
+    s.generation = input.generation;
+    s.isSwitchingProxy = input.isSwitching;
+    s.unreadMessages = input.unreadMessages;
+    if (input.announcement.typeId() == QMetaType::QVariantMap)
+        s.announcement = input.announcement;
+
+    const qint64 selected = input.selectedNodeId;
+    bool matched = false;
+    int sequence = 0;
+    for (const QVariant &groupValue : input.nodeGroupList) {
+        if (groupValue.typeId() != QMetaType::QVariantMap)
+            continue;
+        const QVariantMap group = groupValue.toMap();
+        GroupState g;
+        g.group = QVariantMap{
+            {groupIdKey, group.value(groupIdKey)},
+            {nameKey, group.value(nameKey)},
+            {descriptionKey, group.value(descriptionKey)},
+        };
+        const qint64 groupId = Tools::getIntValue(group, {groupIdKey});
+        const QVariantList nodes = group.value(nodeListKey).toList();
+        g.items.reserve(nodes.size());
+        for (const QVariant &nodeValue : nodes) {
+            if (nodeValue.typeId() != QMetaType::QVariantMap)
+                continue;
+            QVariantMap node = nodeValue.toMap();
+            std::optional<int> delay;
+            if (input.lastPing)
+                delay = input.lastPing(node.value(ipKey).toString(), static_cast<int>(Tools::getIntValue(node, {portKey})));
+            node.insert(delayKey, delay ? QVariant(*delay) : QVariant());
+            const qint64 nodeId = Tools::getIntValue(node, {nodeIdKey});
+            if (selected > 0 && !matched && nodeId == selected) {
+                matched = true;
+                build.selection = NodeBuild::Selection::refreshed;
+                build.selectedNode = node;
+            }
+            g.items.push_back(ItemState{.item = std::move(node), .nodeId = nodeId, .groupId = groupId,
+                                        .isCollecting = false, .sequence = sequence++});
+        }
+        s.groups.push_back(std::move(g));
+    }
+    if (!s.groups.isEmpty()) {
+        s.groups.first().isFirst = true;
+        s.groups.last().isLast = true;
+    }
+    if (selected > 0 && !matched)
+        build.selection = NodeBuild::Selection::dropped;
+    s.selectedNodeId = matched ? selected : 0;
+    return build;
+}
+
+NodeBuild initNodeState(const Env &env, int generation, QString *droppedName) {
+    Global *global = env.global;
+    NodeBuildInput input;
+    input.generation = generation;
+    if (global) {
+        input.nodeGroupList = global->nodeGroupList;
+        input.selectedNodeId = Tools::getIntValue(global->localData, {QStringLiteral("selectedNode"), QStringLiteral("node_id")});
+        input.announcement = global->unreadMessageData;
+        input.unreadMessages = global->countUnreadMessage.value_or(0);
+        input.isSwitching = global->isSwitching();
+    }
+    if (Network *network = env.network)
+        input.lastPing = [network](const QString &ip, int port) { return network->getLastPingResult(ip, port); };
+
+    NodeBuild build = buildNodeState(input);
+    if (!global)
+        return build;
+    switch (build.selection) {
+    case NodeBuild::Selection::refreshed:
+        global->localData.insert(QStringLiteral("selectedNode"), build.selectedNode);
+        break;
+    case NodeBuild::Selection::dropped:
+        if (droppedName)
+            *droppedName = Tools::getStringValue(global->localData, {QStringLiteral("selectedNode"), QStringLiteral("name")});
+        global->localData.insert(QStringLiteral("selectedNode"), QVariantMap());
+        break;
+    case NodeBuild::Selection::none:
+        break;
+    }
+    return build;
+}

@@ -1,0 +1,130 @@
+#include "DailyCheckInEffect.h"
+
+#include "../../NodeRoutes.h"
+#include "DailyCheckInAction.h"
+#include "common/Api.h"
+#include "common/Global.h"
+#include "common/Logger.h"
+#include "common/ScaffoldActions.h"
+#include "common/Tools.h"
+#include "framework/Env.h"
+#include "framework/PageBase.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+const Logger &log() {
+    return Logger::of(QStringLiteral("/node/home/daily_check_in/effect"));
+}
+
+QCoro::Task<> explain(Context<NodeState> ctx, bool checkedIn) {
+    const Env &env = ctx.env();
+    DialogSpec spec;
+    spec.header = DialogSpec::Header::custom;
+    spec.headerIcon = QStringLiteral("calendar_month");
+    spec.body = QString::fromUtf8(DailyCheckIn::explanation);
+    spec.buttons = DialogSpec::Buttons::yesNo;
+    spec.dismissOnTapOutside = true;
+    spec.dismissOnBackKey = true;
+    if (checkedIn) {
+        spec.headerStyle = QStringLiteral("ORANGE");
+        spec.title = QStringLiteral("今天已签到，明天再来吧~");
+        spec.yesText = QStringLiteral("好的");
+        spec.noText = QStringLiteral("查看权益记录");
+    } else {
+        spec.headerStyle = QStringLiteral("GREEN");
+        spec.title = QStringLiteral("每天点一下，续命~");
+        spec.yesText = QStringLiteral("签到");
+        spec.yesStyle = QStringLiteral("GREEN");
+    }
+    const QString key = co_await env.dialogs->open(spec);
+    if (!ctx.alive())
+        co_return;
+    if (checkedIn && key == QLatin1String("no"))
+        co_await NodeRoutes::jump(env, QString::fromLatin1(NodeRoutes::bills));
+    else if (!checkedIn && key == QLatin1String("yes"))
+        ctx.dispatch(DailyCheckInActionCreator::pressCheckingIn());
+}
+
+bool _onPressDailyCheckInAction(const Context<NodeState> &ctx) {
+    const Env &env = ctx.env();
+    const bool checkedIn = env.global && env.global->userBool(QStringLiteral("is_checked_in"));
+    log().log(QStringLiteral("_onPressDailyCheckInAction, 已签到: ") + (checkedIn ? "true" : "false"));
+    if (env.dialogs)
+        ctx.spawn(explain(ctx, checkedIn));
+    return false; // the reducer redraws the entry
+}
+
+QCoro::Task<> showResult(Context<NodeState> ctx, QString message, bool won, QString buyText) {
+    const Env &env = ctx.env();
+    DialogSpec spec;
+    spec.header = DialogSpec::Header::success;
+    spec.title = QStringLiteral("签到成功！");
+    spec.body = message;
+    spec.buttons = DialogSpec::Buttons::yesNo;
+    spec.yesText = won ? QStringLiteral("开心收下") : buyText;
+    spec.yesStyle = QStringLiteral("GREEN");
+    spec.noText = QStringLiteral("查看权益记录");
+    const QString key = co_await env.dialogs->open(spec);
+    if (!ctx.alive())
+        co_return;
+    if (key == QLatin1String("no")) {
+        co_await NodeRoutes::jump(env, QString::fromLatin1(NodeRoutes::bills));
+    } else if (key == QLatin1String("yes") && !won) {
+        co_await NodeRoutes::jump(env, QString::fromLatin1(NodeRoutes::storeFromCheckIn));
+        if (!ctx.alive())
+            co_return;
+        NodeRoutes::dispatchToScaffold(env, Action(ScaffoldAction::updateUI));
+    }
+}
+
+QCoro::Task<> checkIn(Context<NodeState> ctx) {
+    const Env &env = ctx.env();
+    if (env.loading)
+        env.loading->show(QStringLiteral("签到中.."));
+    RequestOptions options;
+    options.ignoreOkMessage = true;
+    options.needReturnRaw = true;
+    const QVariantMap result = co_await env.api->invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/activity/check-in"), options);
+    // The overlay belongs to the window, not to the page: hide it whatever became of the page.
+    if (env.loading)
+        env.loading->hide();
+    if (!ctx.alive())
+        co_return;
+    if (!Api::isResponseOk(result)) {
+        log().log(QStringLiteral("_onPressCheckingInAction, 签到失败，跳过."));
+        co_return;
+    }
+    const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
+    const bool won = !message.contains(QStringLiteral("没获得"));
+    Global *global = env.global;
+    const QString buyText = global ? global->userString(QStringLiteral("product_buy_text")) : QString();
+    if (env.dialogs)
+        ctx.spawn(showResult(ctx, message, won, buyText));
+    if (global) {
+        global->updateData(result.value(QString::fromLatin1(Api::rawResponseKey)).toString());
+        if (global->scaffoldContext && global->scaffoldContext->isAlive())
+            ctx.broadcast(Action(ScaffoldAction::updateUI));
+    }
+}
+
+bool _onPressCheckingInAction(const Context<NodeState> &ctx) {
+    log().log(QStringLiteral("_onPressCheckingInAction"));
+    if (ctx.env().api)
+        ctx.spawn(checkIn(ctx));
+    return true;
+}
+
+} // namespace
+
+namespace DailyCheckIn {
+QString entryColor(bool isCheckedIn) {
+    return isCheckedIn ? QStringLiteral("#F69D21") : QStringLiteral("#15C073");
+}
+} // namespace DailyCheckIn
+
+Effect<NodeState> buildDailyCheckInEffect() {
+    return Effect<NodeState>()
+        .on(DailyCheckInAction::pressDailyCheckIn, &_onPressDailyCheckInAction)
+        .on(DailyCheckInAction::pressCheckingIn, &_onPressCheckingInAction);
+}

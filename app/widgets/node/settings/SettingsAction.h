@@ -1,0 +1,31 @@
+#pragma once
+
+#include "framework/Action.h"
+
+enum class SettingsAction {
+    setProxyMode,         // int
+    setAllowLanConnect,   // bool
+    setAutoConnectOnOpen, // bool
+    tapSetProxyToTelegram,
+    tapCopyHttpProxies,
+    onLongPressTitle,
+    onPressEditForcedApiUrl,
+    onTapSubmitForcedApiUrl,
+    onUpdateUi,
+    openSubscribe,
+    back,
+};
+
+struct SettingsActionCreator {
+    static Action setProxyMode(int mode) { return Action(SettingsAction::setProxyMode, mode); }
+    static Action setAllowLanConnect(bool on) { return Action(SettingsAction::setAllowLanConnect, on); }
+    static Action setAutoConnectOnOpen(bool on) { return Action(SettingsAction::setAutoConnectOnOpen, on); }
+    static Action tapSetProxyToTelegram() { return Action(SettingsAction::tapSetProxyToTelegram); }
+    static Action tapCopyHttpProxies() { return Action(SettingsAction::tapCopyHttpProxies); }
+    static Action onLongPressTitle() { return Action(SettingsAction::onLongPressTitle); }
+    static Action onPressEditForcedApiUrl() { return Action(SettingsAction::onPressEditForcedApiUrl); }
+    static Action onTapSubmitForcedApiUrl() { return Action(SettingsAction::onTapSubmitForcedApiUrl); }
+    static Action onUpdateUi() { return Action(SettingsAction::onUpdateUi); }
+    static Action openSubscribe() { return Action(SettingsAction::openSubscribe); }
+    static Action back() { return Action(SettingsAction::back); }
+};

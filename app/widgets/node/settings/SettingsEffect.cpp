@@ -1,0 +1,189 @@
+#include "SettingsEffect.h"
+
+#include "../NodeRoutes.h"
+#include "ForcedApiUrlField.h"
+#include "SettingsAction.h"
+#include "common/Global.h"
+#include "common/Logger.h"
+#include "common/ProxyService.h"
+#include "common/Settings.h"
+#include "common/Tools.h"
+#include "framework/Env.h"
+#include "platform/SystemServices.h"
+#include "platform/UiServices.h"
+
+namespace {
+
+const Logger &log() {
+    return Logger::of(QStringLiteral("/node/settings/effect"));
+}
+
+// Consumed when the mode was already chosen: nothing is stored, nothing redraws.
+bool _onSetProxyModeAction(const int &mode, const Context<SettingsState> &ctx) {
+    log().log("_onSetProxyModeAction, mode: " + QString::number(mode));
+    ProxyService *proxy = ctx.env().proxy;
+    if (!proxy)
+        return true;
+    return proxy->handleSettingsSetProxyMode(mode, PageTarget(ctx));
+}
+
+bool _onSetAllowLanConnectAction(const bool &on, const Context<SettingsState> &ctx) {
+    const Env &env = ctx.env();
+    if (env.settings)
+        env.settings->setNode(QStringLiteral("nodeAllowLanConnect"), on);
+    // The host renders its listen address at start, so a running proxy restarts to apply it.
+    if (env.proxy && env.proxy->vpnIsOpen())
+        env.proxy->restartProxy(PageTarget(ctx));
+    return false;
+}
+
+bool _onSetAutoConnectOnOpenAction(const bool &on, const Context<SettingsState> &ctx) {
+    if (ctx.env().settings)
+        ctx.env().settings->setNode(QStringLiteral("nodeAutoConnectOnOpen"), on);
+    return false;
+}
+
+bool _onTapSetProxyToTelegramAction(const Context<SettingsState> &ctx) {
+    const int port = ctx.state().socks5ProxyPort;
+    const QString link = SettingsTexts::telegramLink(port);
+    log().log("_onSetProxyToTelegramAction, 内容: " + link);
+    UrlOpener *opener = ctx.env().platform.urlOpener;
+    if (!opener || !opener->open(link))
+        Tools::showToast(ctx.env().toast, "无法打开Telegram，请手动添加socks5代理 127.0.0.1:" + QString::number(port), 4000);
+    return true;
+}
+
+bool _onTapCopyHttpProxiesAction(const Context<SettingsState> &ctx) {
+    const QString commands = SettingsTexts::httpProxyCommands(ctx.state().socks5ProxyPort);
+    log().log("_onTapCopyHttpProxiesAction, 内容: " + commands);
+    if (Clipboard *clipboard = ctx.env().platform.clipboard)
+        clipboard->setText(commands);
+    Tools::showToast(ctx.env().toast, QStringLiteral("终端HTTP代理命令已复制"));
+    return true;
+}
+
+// Sees the count before the reducer moves it.
+bool _onLongPressTitleAction(const Context<SettingsState> &ctx) {
+    Settings *settings = ctx.env().settings;
+    if (!settings)
+        return false;
+    const int count = ctx.state().titleLongPressCount;
+    if (settings->getSystem(QStringLiteral("developerOptions")) == QVariant(true)) {
+        settings->setSystem(QStringLiteral("developerOptions"), false);
+        Tools::showToast(ctx.env().toast, QStringLiteral("已关闭开发者模式"));
+    } else if (count == 5) {
+        Tools::showToast(ctx.env().toast, QStringLiteral("再按2次开启开发者模式"));
+    } else if (count > 6) {
+        settings->setSystem(QStringLiteral("developerOptions"), true);
+        Tools::showToast(ctx.env().toast, QStringLiteral("已开启开发者模式"));
+    }
+    return false;
+}
+
+QCoro::Task<> editForcedApiUrl(Context<SettingsState> ctx) {
+    const SettingsState s = ctx.state();
+    DialogSpec spec;
+    spec.header = DialogSpec::Header::custom;
+    spec.headerIcon = QStringLiteral("api");
+    spec.headerStyle = QStringLiteral("GREEN");
+    spec.title = QStringLiteral("输入接口地址");
+    spec.bodyComponent = QUrl(QStringLiteral("qrc:/Pomarel/Node/ForcedApiUrlBody.qml"));
+    spec.bodyProperties = {{QStringLiteral("field"), QVariant::fromValue<QObject *>(s.forcedApiUrlFieldController.get())}};
+    spec.buttons = DialogSpec::Buttons::yesNo;
+    spec.yesText = QStringLiteral("提交");
+    spec.yesStyle = QStringLiteral("GREEN");
+    spec.dismissOnTapOutside = true;
+    spec.dismissOnBackKey = true;
+    const QString key = co_await ctx.env().dialogs->open(spec);
+    if (!ctx.alive() || key != QLatin1String("yes"))
+        co_return;
+    ctx.dispatch(SettingsActionCreator::onTapSubmitForcedApiUrl());
+}
+
+bool _onPressEditForcedApiUrlAction(const Context<SettingsState> &ctx) {
+    log().log(QStringLiteral("_onPressEditForcedApiUrlAction, 指定接口地址"));
+    if (ctx.env().dialogs && ctx.state().forcedApiUrlFieldController)
+        ctx.spawn(editForcedApiUrl(ctx));
+    return true;
+}
+
+QCoro::Task<> testConnection(Context<SettingsState> ctx) {
+    const Env &env = ctx.env();
+    if (env.loading)
+        env.loading->show(QStringLiteral("请求数据中.."));
+    bool ok = false;
+    if (env.global)
+        ok = co_await env.global->updateGlobalData(true);
+    // The overlay is the window's: hide it even when the page has gone meanwhile.
+    if (env.loading)
+        env.loading->hide();
+    if (!ctx.alive())
+        co_return;
+    const QString serverTime =
+        env.global ? Tools::getStringValue(env.global->imageTextData, {QStringLiteral("server_time")}) : QString();
+    if (ok && !serverTime.isEmpty())
+        Tools::showToast(env.toast, "连接成功，服务器时间: " + serverTime);
+    else
+        Tools::showToast(env.toast, QStringLiteral("连接失败或超时，请重试"));
+}
+
+bool _onTapSubmitForcedApiUrlAction(const Context<SettingsState> &ctx) {
+    const SettingsState s = ctx.state();
+    if (!s.forcedApiUrlFieldController)
+        return true;
+    const QString text = ForcedApiUrlField::normalize(s.forcedApiUrlFieldController->text());
+    if (ForcedApiUrlField::refusesSubmit(text)) {
+        Tools::showToast(ctx.env().toast, QStringLiteral("接口地址不合规范，请重新检查输入"));
+        // The dialog closed with its button press: open it again over the text as typed.
+        ctx.dispatch(SettingsActionCreator::onPressEditForcedApiUrl());
+        return true;
+    }
+    s.forcedApiUrlFieldController->setText(text);
+    if (ctx.env().settings)
+        ctx.env().settings->setSystem(QStringLiteral("forcedApiUrl"), text);
+    log().log("_onTapSubmitForcedApiUrlAction, 保存: " + text);
+    ctx.dispatch(SettingsActionCreator::onUpdateUi());
+    ctx.spawn(testConnection(ctx));
+    return true;
+}
+
+bool _onOpenSubscribeAction(const Context<SettingsState> &ctx) {
+    ctx.spawn([](Context<SettingsState> c) -> QCoro::Task<> {
+        co_await NodeRoutes::jump(c.env(), QString::fromLatin1(NodeRoutes::subscribe));
+    }(ctx));
+    return true;
+}
+
+bool _onBackAction(const Context<SettingsState> &ctx) {
+    NodeRoutes::back(ctx.env());
+    return true;
+}
+
+} // namespace
+
+namespace SettingsTexts {
+
+QString telegramLink(int socks5Port) {
+    return QStringLiteral("tg://socks?server=127.0.0.1&port=") + QString::number(socks5Port);
+}
+
+QString httpProxyCommands(int socks5Port) {
+    const QString port = QString::number(socks5Port - 1);
+    return "export http_proxy=http://127.0.0.1:" + port + ";export https_proxy=http://127.0.0.1:" + port + ";";
+}
+
+} // namespace SettingsTexts
+
+Effect<SettingsState> buildSettingsEffect() {
+    return Effect<SettingsState>()
+        .on(SettingsAction::setProxyMode, &_onSetProxyModeAction)
+        .on(SettingsAction::setAllowLanConnect, &_onSetAllowLanConnectAction)
+        .on(SettingsAction::setAutoConnectOnOpen, &_onSetAutoConnectOnOpenAction)
+        .on(SettingsAction::tapSetProxyToTelegram, &_onTapSetProxyToTelegramAction)
+        .on(SettingsAction::tapCopyHttpProxies, &_onTapCopyHttpProxiesAction)
+        .on(SettingsAction::onLongPressTitle, &_onLongPressTitleAction)
+        .on(SettingsAction::onPressEditForcedApiUrl, &_onPressEditForcedApiUrlAction)
+        .on(SettingsAction::onTapSubmitForcedApiUrl, &_onTapSubmitForcedApiUrlAction)
+        .on(SettingsAction::openSubscribe, &_onOpenSubscribeAction)
+        .on(SettingsAction::back, &_onBackAction);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "SettingsState.h"
+#include "framework/Reducer.h"
+
+Reducer<SettingsState> buildSettingsReducer();

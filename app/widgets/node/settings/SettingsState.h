@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <memory>
+
+class ForcedApiUrlField;
+
+/// One offered proxy mode of the settings page.
+struct ProxyModeItem {
+    int mode = 0;
+    QString imagePath;
+    QString description;
+    QString nameTag; // empty: no tag
+    bool operator==(const ProxyModeItem &) const = default;
+};
+
+/// The node settings page ("/node/settings").
+struct SettingsState {
+    int socks5ProxyPort = 10793;
+    int proxyModeCurrent = 1;
+    QList<ProxyModeItem> proxyModeData; // in the order offered
+    bool allowLanConnect = false;
+    bool autoConnectOnOpen = true;
+    int titleLongPressCount = 1;
+    std::shared_ptr<ForcedApiUrlField> forcedApiUrlFieldController;
+    int uiVersion = 0;
+    bool operator==(const SettingsState &) const = default;
+};

@@ -1,0 +1,203 @@
+// The host end to end with the real parts: startVPN sent over the channel until the local SOCKS
+// and HTTP ports accept (core, companion and, afterwards, the system proxy helper against a
+// keyfile gsettings backend), and throughput through our rendered configuration against v2ray
+// with a bare configuration, all through a Trojan node on loopback. Report medians:
+//   bench_startvpn_host --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+#include "host/ChannelThread.h"
+#include "host/ProxyServiceHandler.h"
+#include "host/QtProxyChannel.h"
+#include "host/testing/TrojanNode.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+#ifndef TARVIX_BENCH_SERVICE_DIR
+#define TARVIX_BENCH_SERVICE_DIR ""
+#endif
+
+namespace {
+
+/// One node and one host for the whole run.
+struct World {
+    QTemporaryDir root;
+    std::unique_ptr<TrojanNode> node;
+    std::unique_ptr<ChannelThread> thread;
+    std::unique_ptr<QtProxyChannel> channel;
+    quint16 socksPort = 0;
+    bool ok = false;
+
+    World() {
+        QDir().mkpath(root.filePath("node"));
+        QDir().mkpath(root.filePath("config"));
+        qputenv("XDG_CONFIG_HOME", root.filePath("config").toUtf8());
+        qputenv("GSETTINGS_BACKEND", "keyfile");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        node = std::make_unique<TrojanNode>(root.filePath("node"));
+        QString error;
+        if (!node->start(&error)) {
+            qWarning("node: %s", qPrintable(error));
+            return;
+        }
+        qputenv("SSL_CERT_FILE", node->caFile().toUtf8());
+        socksPort = freePortPair();
+        const HostPaths paths{QString(TARVIX_BENCH_SERVICE_DIR), root.filePath("data"), root.filePath("data/prefs.json")};
+        thread = std::make_unique<ChannelThread>([paths] { return std::make_unique<ProxyServiceHandler>(paths); });
+        channel = std::make_unique<QtProxyChannel>(*thread);
+        ok = socksPort != 0;
+    }
+    ~World() {
+        if (channel)
+            QCoro::waitFor(channel->invokeMethod("stopVPN", {}));
+    }
+    QVariantMap startArgs(int mode) const {
+        return {{"server", "127.0.0.1"}, {"port", node->port()},        {"password", node->password()},
+                {"proxyMode", mode},     {"socks5ProxyPort", socksPort}, {"allowLanConnect", false},
+                {"sni", node->sni()}};
+    }
+};
+
+// Made on first use, destroyed by main() while the application object still lives.
+std::unique_ptr<World> theWorld;
+World &world() {
+    if (!theWorld)
+        theWorld = std::make_unique<World>();
+    return *theWorld;
+}
+
+QString writeBareConfig(const World &w, quint16 port) {
+    const QString conf = w.root.filePath("bare.json");
+    QFile file(conf);
+    file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    file.write(QString(R"({"inbounds": [{"protocol": "socks", "listen": "127.0.0.1", "port": %1,
+        "settings": {"auth": "noauth", "udp": false}}],
+      "outbounds": [{"protocol": "trojan", "settings": {"servers": [{"address": "127.0.0.1", "port": %2,
+        "password": "%3"}]}, "streamSettings": {"network": "tcp", "security": "tls",
+        "tlsSettings": {"serverName": "%4"}}}]})")
+                   .arg(port)
+                   .arg(w.node->port())
+                   .arg(w.node->password(), w.node->sni())
+                   .toUtf8());
+    return conf;
+}
+
+/// The floor: v2ray alone with a bare configuration, from spawn to its SOCKS port accepting.
+void BM_BareCoreStart(benchmark::State &state) {
+    World &w = world();
+    const quint16 port = freePort();
+    const QString conf = writeBareConfig(w, port);
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess core;
+        core.start("v2ray", {"-config", conf});
+        while (!isAccepting(port) && timer.elapsed() < 20000)
+            QThread::usleep(500);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        core.terminate();
+        core.waitForFinished(5000);
+    }
+}
+BENCHMARK(BM_BareCoreStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_StartVpnToPortsAccepting(benchmark::State &state) {
+    World &w = world();
+    if (!w.ok) {
+        state.SkipWithError("no Trojan node");
+        return;
+    }
+    const int mode = int(state.range(0));
+    // The first start installs the helper; measure the steady state.
+    QCoro::waitFor(w.channel->invokeMethod("startVPN", w.startArgs(mode)));
+    QCoro::waitFor(w.channel->invokeMethod("stopVPN", {}));
+    double replyMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto call = w.channel->invokeMethod("startVPN", w.startArgs(mode));
+        bool socks = false;
+        bool http = false;
+        while (!(socks && http) && timer.elapsed() < 20000) {
+            socks = socks || isAccepting(w.socksPort);
+            http = http || isAccepting(w.socksPort - 1);
+            if (!(socks && http))
+                QThread::usleep(500);
+        }
+        const double portsMs = double(timer.nsecsElapsed()) / 1e6;
+        const ChannelReply reply = QCoro::waitFor(call);
+        replyMs += double(timer.nsecsElapsed()) / 1e6;
+        if (!reply.value.toBool() || !(socks && http)) {
+            state.SkipWithError("startVPN failed");
+            break;
+        }
+        state.SetIterationTime(portsMs / 1000.0);
+        QCoro::waitFor(w.channel->invokeMethod("stopVPN", {}));
+    }
+    state.counters["reply_ms"] = benchmark::Counter(replyMs / double(std::max<benchmark::IterationCount>(1, state.iterations())));
+}
+BENCHMARK(BM_StartVpnToPortsAccepting)->Arg(3)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+constexpr qint64 downloadBytes = 256LL * 1024 * 1024;
+
+double download(const QStringList &proxy, quint16 originPort, QString *error) {
+    QProcess curl;
+    curl.start("curl", QStringList{"-sS", "-o", "/dev/null", "--noproxy", "", "-w", "%{size_download}"} + proxy +
+                           QStringList{QString("http://127.0.0.1:%1/bytes/%2").arg(originPort).arg(downloadBytes)});
+    curl.waitForFinished(300000);
+    *error = QString::fromUtf8(curl.readAllStandardError()).trimmed();
+    return curl.readAllStandardOutput().toDouble();
+}
+
+/// range 0: 0 = our rendered configuration (SOCKS), 1 = through the companion (HTTP),
+/// 2 = v2ray with a bare configuration (SOCKS), the baseline.
+void BM_Throughput(benchmark::State &state) {
+    World &w = world();
+    if (!w.ok) {
+        state.SkipWithError("no Trojan node");
+        return;
+    }
+    const int kind = int(state.range(0));
+    QProcess raw;
+    quint16 port = w.socksPort;
+    if (kind == 2) {
+        port = freePort();
+        raw.start("v2ray", {"-config", writeBareConfig(w, port)});
+        waitAccepting(port, 20000);
+    } else if (!QCoro::waitFor(w.channel->invokeMethod("startVPN", w.startArgs(3))).value.toBool()) {
+        state.SkipWithError("startVPN failed");
+        return;
+    }
+    const QStringList proxy = kind == 1 ? QStringList{"-x", QString("http://127.0.0.1:%1").arg(w.socksPort - 1)}
+                                        : QStringList{"--socks5-hostname", QString("127.0.0.1:%1").arg(port)};
+    for (auto _ : state) {
+        QString error;
+        if (download(proxy, w.node->originPort(), &error) != double(downloadBytes)) {
+            state.SkipWithError(("download incomplete: " + error).toStdString().c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * downloadBytes);
+    if (kind == 2) {
+        raw.terminate();
+        raw.waitForFinished(5000);
+    } else {
+        QCoro::waitFor(w.channel->invokeMethod("stopVPN", {}));
+    }
+}
+BENCHMARK(BM_Throughput)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theWorld.reset();
+    return 0;
+}

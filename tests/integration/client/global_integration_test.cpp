@@ -1,0 +1,205 @@
+#include "integration/client/ServedClient.h"
+
+#include <QSignalSpy>
+
+namespace {
+
+enum class TestPageAction { reloadNodeData, updateUserData };
+
+struct Scaffolded : ServedClient {
+    using ServedClient::ServedClient;
+    Scaffolded() {
+        scaffold.start();
+        client.global.scaffoldContext = &scaffold;
+    }
+    RecordingPage scaffold{client.world.env};
+};
+
+} // namespace
+
+TEST(GlobalService, InitLoadsRendersAndSchedulesTheChecks) {
+    Scaffolded s;
+    ASSERT_TRUE(s.started);
+    s.pinRoot();
+    Global &g = s.client.global;
+    QSignalSpy applied(&g, &Global::globalDataApplied);
+    EXPECT_TRUE(s.await(g.init()));
+    EXPECT_TRUE(g.globalApiLoaded);
+    EXPECT_FALSE(g.nodeGroupList.isEmpty());
+    EXPECT_FALSE(s.client.api.token.isEmpty());
+    EXPECT_TRUE(g.shouldShowGuidePage()); // first run
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 1);
+    EXPECT_EQ(s.scaffold.count(ScaffoldAction::checkGlobalApiResult), 0);
+    s.client.world.clock.advance(Global::checkResultDelayMs);
+    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(ScaffoldAction::checkGlobalApiResult) == 1; }));
+    // What the next start renders from before the network answers.
+    const QVariantMap stored = Settings::readObject(s.client.world.preferences, "localData");
+    EXPECT_EQ(Global::getApiBodyByRaw(stored.value("apiRawData").toString())->value("code").toInt(), 0);
+}
+
+TEST(GlobalService, SecondCallWithinThirtySecondsReappliesStoredBody) {
+    Scaffolded s;
+    ASSERT_TRUE(s.started);
+    Global &g = s.client.global;
+    ASSERT_TRUE(s.await(g.updateGlobalData(false)));
+    const qint64 first = g.lastGlobalRequestTime;
+    EXPECT_FALSE(g.apiBody.value("_is_local_data").toBool());
+    g.countUnreadMessage = 0; // the message pages read everything meanwhile
+
+    s.server.setFault("/user/app", {.body = DevFault::Body::drop}); // proves no request is made
+    s.client.world.clock.advance(10'000);
+    bool called = false;
+    ASSERT_TRUE(s.await(g.updateGlobalData(false, {.needDispatchCheckResult = false, .onUpdated = [&] { called = true; }})));
+    EXPECT_TRUE(called);
+    EXPECT_EQ(g.lastGlobalRequestTime, first);
+    EXPECT_TRUE(g.apiBody.value("_is_local_data").toBool());
+    EXPECT_EQ(g.countUnreadMessage, 0);
+    EXPECT_EQ(s.failures(), 0);
+    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 2);
+
+    // Past the window the backend is asked again (and fails twice: the retry).
+    s.client.world.clock.advance(21'000);
+    EXPECT_FALSE(s.await(g.updateGlobalData(false)));
+    EXPECT_EQ(s.failures(), 2);
+    EXPECT_EQ(g.lastGlobalRequestTime, 0);
+    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 2);
+    s.client.world.clock.advance(Global::checkResultDelayMs);
+    // Only the first call asked for the checks; the scaffold's own update below is the sync point.
+    s.server.clearFaults();
+    ASSERT_TRUE(s.await(g.updateGlobalData(true)));
+    s.client.world.clock.advance(Global::checkResultDelayMs);
+    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(ScaffoldAction::checkGlobalApiResult) == 2; }));
+}
+
+TEST(GlobalService, ContextGetsTheActionsInsteadOfTheScaffold) {
+    Scaffolded s;
+    ASSERT_TRUE(s.started);
+    RecordingPage other(s.client.world.env);
+    other.start();
+    ASSERT_TRUE(s.await(s.client.global.updateGlobalData(true, {.ctx = &other})));
+    s.client.world.clock.advance(Global::checkResultDelayMs);
+    EXPECT_TRUE(waitUntil([&] { return other.count(ScaffoldAction::checkGlobalApiResult) == 1; }));
+    EXPECT_EQ(other.count(ScaffoldAction::updateUI), 1);
+    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 0);
+
+    // A page that died before the delay ran out gets nothing and nothing breaks. The scaffold's
+    // check, due at the same moment, is the sync point.
+    ASSERT_TRUE(s.await(s.client.global.updateGlobalData(true, {.ctx = &other})));
+    ASSERT_TRUE(s.await(s.client.global.updateGlobalData(true)));
+    other.dispose();
+    s.client.world.clock.advance(Global::checkResultDelayMs);
+    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(ScaffoldAction::checkGlobalApiResult) == 1; }));
+    EXPECT_EQ(other.count(ScaffoldAction::checkGlobalApiResult), 1);
+}
+
+TEST(GlobalService, AbnormalAccountKeepsSectionsAndAsksForTheChecks) {
+    Scaffolded s;
+    ASSERT_TRUE(s.started);
+    Global &g = s.client.global;
+    ASSERT_TRUE(s.await(g.updateGlobalData(true)));
+    const int groups = g.nodeGroupList.size();
+    s.server.setAccountFlag(s.client.api.deviceId, "abnormal", true);
+    EXPECT_TRUE(s.await(g.updateGlobalData(true))); // an answer came: the update ran
+    EXPECT_NE(g.apiBody.value("code").toInt(), 0);
+    EXPECT_EQ(g.nodeGroupList.size(), groups);
+    EXPECT_EQ(s.scaffold.count(ScaffoldAction::checkGlobalApiResult), 1); // at once, from updateData
+}
+
+TEST(GlobalService, RenewAccountBroadcastsReloads) {
+    Scaffolded s;
+    ASSERT_TRUE(s.started);
+    Global &g = s.client.global;
+    g.renewBroadcastActions = {Action(TestPageAction::reloadNodeData), Action(TestPageAction::updateUserData)};
+    ASSERT_TRUE(s.await(g.updateGlobalData(true)));
+    EXPECT_TRUE(s.await(g.renewAccount()));
+    ASSERT_GE(s.scaffold.actions.size(), 2u);
+    EXPECT_TRUE(s.scaffold.actions[s.scaffold.actions.size() - 2].is(TestPageAction::reloadNodeData));
+    EXPECT_TRUE(s.scaffold.actions.back().is(TestPageAction::updateUserData));
+
+    s.client.useRoot(deadRoot());
+    EXPECT_FALSE(s.await(g.renewAccount()));
+    EXPECT_FALSE(s.client.world.toast.texts.isEmpty()); // the renew request shows its failure
+}
+
+TEST(GlobalService, RefreshTimerHonoursTheBackground) {
+    ServedClient s; // no scaffold: the only sleeper left after a tick is the timer itself
+    ASSERT_TRUE(s.started);
+    s.pinRoot();
+    Global &g = s.client.global;
+    ASSERT_TRUE(s.await(g.init()));
+    QSignalSpy applied(&g, &Global::globalDataApplied);
+    auto &clock = s.client.world.clock;
+    auto tick = [&] {
+        const int before = applied.count();
+        clock.advance(Global::refreshPeriodMs);
+        EXPECT_TRUE(waitUntil([&] { return clock.sleepers() == 1; })); // the timer woke and re-armed
+        // A refresh stamps its request time before the timer sleeps again.
+        const bool refreshed = g.lastGlobalRequestTime == clock.now / 1000;
+        if (refreshed) {
+            EXPECT_TRUE(waitUntil([&] { return applied.count() > before; }, 30000));
+        }
+        return refreshed;
+    };
+    EXPECT_TRUE(tick()); // tick counter 0
+    g.appLifecycleState = AppLifecycleState::paused;
+    int refreshed = 0;
+    for (int i = 0; i < 9; ++i) // counters 1..9
+        refreshed += tick();
+    EXPECT_EQ(refreshed, 0);
+    EXPECT_TRUE(tick()); // the counter wrapped to 0: the tenth tick refreshes
+    g.appLifecycleState = AppLifecycleState::resumed;
+    EXPECT_TRUE(tick());
+    EXPECT_TRUE(tick());
+}
+
+TEST(CloudEndpoints, MirrorChainUpdatesAddresses) {
+    DevServerOptions o = quietOptions();
+    o.apiUrl1 = "http://127.0.0.1:1";
+    o.apiUrl2 = "http://127.0.0.1:2";
+    o.cloudUrl = "http://127.0.0.1:3/s3c/api-1011fsl.json";
+    ServedClient s(o);
+    ASSERT_TRUE(s.started);
+    ClientWorld &c = s.client;
+    const QString dead = deadRoot() + "/s3c/api-1011fsl.json";
+    c.world.settings->setSystem("cloudApiUrl", dead);
+    c.cloud.mirrorLocations = {"http://cfg.example/s3c/api-1011fsl.json", s.base + "/s3c/api-1011fsl.json"};
+    s.await(c.cloud.fetchAndUpdateApiUrl());
+    EXPECT_EQ(c.global.localData.value("apiRootUrl"), o.apiUrl1);
+    EXPECT_EQ(c.global.pageLinkData.value("api_alt"), o.apiUrl2);
+    EXPECT_EQ(c.world.settings->getSystem("cloudApiUrl"), o.cloudUrl);
+
+    // A forced address wins whatever the list says.
+    c.world.settings->setSystem("forcedApiUrl", s.base);
+    EXPECT_EQ(c.api.getApiRootUrl(), s.base);
+    EXPECT_TRUE(Api::isResponseOk(s.await(c.api.invokeRequest("GET", "/user/app"))));
+}
+
+TEST(CloudEndpoints, NothingAnswersOrListWithoutCloudUrl) {
+    ServedClient s;
+    ASSERT_TRUE(s.started);
+    ClientWorld &c = s.client;
+    c.world.settings->setSystem("cloudApiUrl", deadRoot() + "/s3c/api-1011fsl.json");
+    c.global.pageLinkData.insert("api_alt", "https://alt.example");
+    s.server.setFault("/s3c/api-1011fsl.json", {.body = DevFault::Body::notJson});
+    c.cloud.mirrorLocations = {s.base + "/s3c/api-1011fsl.json", deadRoot()};
+    s.await(c.cloud.fetchAndUpdateApiUrl());
+    EXPECT_EQ(c.global.localData.value("apiRootUrl"), s.base);
+    EXPECT_EQ(c.global.pageLinkData.value("api_alt"), "https://alt.example");
+}
+
+TEST(CloudEndpoints, FetchRunsFromInitAfterItsDelay) {
+    DevServerOptions o = quietOptions();
+    o.cloudUrl = "http://127.0.0.1:3/s3c/api-1011fsl.json";
+    ServedClient s(o);
+    ASSERT_TRUE(s.started);
+    ClientWorld &c = s.client;
+    const QString first = s.base + "/s3c/api-1011fsl.json";
+    c.world.settings->setSystem("cloudApiUrl", first);
+    s.pinRoot();
+    ASSERT_TRUE(s.await(c.global.init()));
+    c.world.clock.advance(Global::cloudFetchDelayMs - 1);
+    EXPECT_EQ(c.world.settings->getSystem("cloudApiUrl"), first);
+    c.world.clock.advance(1);
+    EXPECT_TRUE(waitUntil([&] { return c.world.settings->getSystem("cloudApiUrl") == o.cloudUrl; }, 30000));
+}

@@ -1,0 +1,110 @@
+#include "DevServerWire.h"
+
+#include "common/Encrypt.h"
+
+#include <QJsonDocument>
+
+namespace {
+
+std::string toStd(const QString &s) {
+    return s.toStdString();
+}
+
+QString valueText(const QJsonValue &v) {
+    if (v.isString())
+        return v.toString();
+    if (v.isBool())
+        return v.toBool() ? QStringLiteral("1") : QStringLiteral("0");
+    if (v.isDouble())
+        return QString::number(v.toDouble(), 'g', 16);
+    return QString::fromUtf8(QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact));
+}
+
+} // namespace
+
+DevServerOptions testOptions() {
+    DevServerOptions o;
+    o.passwordHashIterations = 1000;
+    o.logRequests = false;
+    o.threads = 16;
+    o.nodeHost = QStringLiteral("127.0.0.1");
+    o.nodePort = 8443;
+    o.nodePassword = QStringLiteral("node-secret");
+    o.nodeSni = QStringLiteral("demo.test");
+    return o;
+}
+
+WireAnswer readAnswer(const httplib::Result &result, bool encrypted) {
+    WireAnswer a;
+    if (!result)
+        return a;
+    a.status = result->status;
+    a.text = QString::fromStdString(result->body);
+    if (encrypted) {
+        const auto plain = Encrypt::aesDecrypt(a.text);
+        if (!plain)
+            return a;
+        a.text = *plain;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(a.text.toUtf8());
+    if (doc.isObject())
+        a.envelope = doc.object();
+    return a;
+}
+
+Wire::Wire(httplib::Client &http, QString id, bool sealed)
+    : deviceId(std::move(id))
+    , encrypted(sealed)
+    , m_http(http) {}
+
+WireAnswer Wire::get(const QString &path, const QJsonObject &params) {
+    return call(QStringLiteral("GET"), path, params.isEmpty() ? std::nullopt : std::optional(params));
+}
+
+WireAnswer Wire::post(const QString &path, const QJsonObject &params) {
+    return call(QStringLiteral("POST"), path, params.isEmpty() ? std::nullopt : std::optional(params));
+}
+
+WireAnswer Wire::refresh() {
+    WireAnswer a = get(QStringLiteral("/user/app"), {{"connected", 0}, {"force_load", 1}});
+    const QString fresh = a.user().value(QStringLiteral("token")).toString();
+    if (!fresh.isEmpty())
+        token = fresh;
+    return a;
+}
+
+WireAnswer Wire::call(const QString &method, const QString &path, const std::optional<QJsonObject> &params) {
+    QJsonObject headers{{"X-Client-Device-Id", deviceId},
+                        {"X-Client-Language", "zh_CN"},
+                        {"User-Agent", "APP_MACOS_1.0.0/100 (Linux; test; Scale/1.0; Net/wifi)"},
+                        {"X-Client-Agent-Flag", "official"},
+                        {"Content-Type", "application/x-www-form-urlencoded"}};
+    if (!token.isEmpty())
+        headers.insert(QStringLiteral("X-Client-Token"), token);
+    if (encrypted) {
+        const QString sep = QStringLiteral("~!_*_!~");
+        const QString plain =
+            QString::fromUtf8(QJsonDocument(headers).toJson(QJsonDocument::Compact)) + sep + method + sep +
+            path + sep +
+            (params ? QString::fromUtf8(QJsonDocument(*params).toJson(QJsonDocument::Compact))
+                    : QStringLiteral("null"));
+        return sealedRaw(
+            {{"a", toStd(Encrypt::generateAppToken())}, {"p", toStd(Encrypt::aesEncrypt(plain))}}, deviceId);
+    }
+    httplib::Headers h;
+    for (auto it = headers.begin(); it != headers.end(); ++it)
+        if (it.key() != QLatin1String("Content-Type"))
+            h.emplace(toStd(it.key()), toStd(it.value().toString()));
+    httplib::Params form;
+    if (params)
+        for (auto it = params->begin(); it != params->end(); ++it)
+            form.emplace(toStd(it.key()), toStd(valueText(it.value())));
+    if (method == QLatin1String("GET"))
+        return readAnswer(m_http.Get(toStd(path), form, h), false);
+    return readAnswer(m_http.Post(toStd(path), h, form), false);
+}
+
+WireAnswer Wire::sealedRaw(const httplib::Params &form, const QString &id) {
+    return readAnswer(
+        m_http.Post(toStd(QStringLiteral("/e/") + id), httplib::Headers{{"User-Agent", "test"}}, form), true);
+}

@@ -1,0 +1,73 @@
+#include "host/QtSystemServices.h"
+#include "host/QtWindowManager.h"
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &text) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+} // namespace
+
+TEST(LinuxConnectivity, TheDefaultRouteInterfaceDecides) {
+    QTemporaryDir dir;
+    const QString route = dir.filePath("route");
+    const QString net = dir.filePath("net");
+    const QByteArray header = "Iface\tDestination\tGateway\tFlags\n";
+    writeFile(route, header + "eth0\t0000A8C0\t00000000\t0001\n");
+    EXPECT_EQ(LinuxConnectivity::fromSysfs(route, net), Connectivity::Type::none) << "no default route";
+    writeFile(route, header + "eth0\t0000A8C0\t00000000\t0001\nwlp2s0\t00000000\t0100A8C0\t0003\n");
+    EXPECT_EQ(LinuxConnectivity::fromSysfs(route, net), Connectivity::Type::ethernet);
+    QDir().mkpath(net + "/wlp2s0/wireless");
+    EXPECT_EQ(LinuxConnectivity::fromSysfs(route, net), Connectivity::Type::wifi);
+    EXPECT_EQ(LinuxConnectivity::fromSysfs(dir.filePath("missing"), net), Connectivity::Type::none);
+}
+
+TEST(QtUrlOpener, CanOpenAsksForTheSchemesHandler) {
+    QTemporaryDir home;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    writeFile(home.filePath("config/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/pomareltest=pomareltest.desktop\n");
+    writeFile(home.filePath("data/applications/pomareltest.desktop"),
+              "[Desktop Entry]\nType=Application\nName=T\nExec=true %u\nMimeType=x-scheme-handler/pomareltest;\n");
+    QtUrlOpener opener;
+    EXPECT_TRUE(QCoro::waitFor(opener.canOpen("pomareltest://x")));
+    EXPECT_FALSE(QCoro::waitFor(opener.canOpen("pomarelnothing://x")));
+    EXPECT_FALSE(QCoro::waitFor(opener.canOpen("not a url")));
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    qputenv("XDG_DATA_HOME", oldData);
+}
+
+TEST(QtWindowManager, PreventCloseTurnsTheCloseButtonIntoARequest) {
+    QWindow window;
+    QtWindowManager manager(window);
+    QSignalSpy requests(&manager, &WindowManager::closeRequested);
+    manager.setSize(QSize(480, 800));
+    manager.setMinimumSize(QSize(480, 650));
+    manager.show();
+    EXPECT_EQ(manager.size(), QSize(480, 800));
+
+    manager.setPreventClose(true);
+    window.close(); // what the window's close button does
+    EXPECT_TRUE(manager.isVisible());
+    EXPECT_EQ(requests.count(), 1);
+
+    manager.close(); // App's own close goes through
+    EXPECT_FALSE(manager.isVisible());
+    EXPECT_EQ(requests.count(), 1);
+}
