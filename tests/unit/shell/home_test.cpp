@@ -363,11 +363,8 @@ TEST(Checker, PlanTimeAndTrafficStopTheProxyOnlyWhenConnectedAndNotSwitching) {
     int i = 0;
     for (const CheckerCase &c : cases) {
         ShellWorld w;
-        w.publishNodes({"NORMAL"});
+        w.publishNodes({"NORMAL"}, c.rate);
         w.selectNode(1);
-        QVariantMap node = w.global.selectedNode();
-        node["flow_calc_rate"] = c.rate;
-        w.global.localData["selectedNode"] = node;
         w.setUser(c.user);
         w.nav.start("/home/scaffold");
         w.channel.running = c.connected;
