@@ -26,6 +26,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QTimer>
 
 AppRoot::AppRoot(Platform platform, QObject *parent)
     : QObject(parent)
@@ -121,8 +122,14 @@ void AppRoot::attach(QQuickView *view) {
     m_view = view;
     applyFonts();
     m_myApp->attach(view);
-    // The global data loads alongside the rest of the start-up; the splash waits for its answer.
-    m_globalInit.emplace(m_global->init());
+    // The global data loads alongside the rest of the start-up, from right after the first frame
+    // (200 ms at the latest): the splash shows at once and waits for the answer anyway.
+    const auto startGlobal = [this] {
+        if (!m_globalInit)
+            m_globalInit.emplace(m_global->init());
+    };
+    connect(view, &QQuickWindow::frameSwapped, this, startGlobal, Qt::SingleShotConnection);
+    QTimer::singleShot(globalInitLatestMs, this, startGlobal);
     // The stored theme is in force before the first frame.
     m_theme->init();
     m_myApp->setupWindow();

@@ -37,6 +37,8 @@ class DesktopTrayMenu;
 class AppRoot : public QObject {
     Q_OBJECT
 public:
+    static constexpr int globalInitLatestMs = 200;
+
     explicit AppRoot(Platform platform, QObject *parent = nullptr);
     ~AppRoot() override;
 

@@ -84,13 +84,13 @@ struct ShellWorld : TestWorld {
     HomeScaffoldPage *scaffold() const { return dynamic_cast<HomeScaffoldPage *>(nav.top()); }
 
     /// A published group with one node of each given connect status (ids 1, 2, …).
-    void publishNodes(const QStringList &statuses) {
+    void publishNodes(const QStringList &statuses, double flowCalcRate = 1.5) {
         QVariantList nodes;
         for (int i = 0; i < statuses.size(); ++i)
             nodes << QVariantMap{{"node_id", i + 1},
                                  {"name", QStringLiteral("节点%1").arg(i + 1)},
                                  {"connect_status", statuses[i]},
-                                 {"flow_calc_rate", 1.5}};
+                                 {"flow_calc_rate", flowCalcRate}};
         global.nodeGroupList = {QVariantMap{{"name", "亚洲"}, {"node_list", nodes}}};
     }
     void selectNode(int id) {

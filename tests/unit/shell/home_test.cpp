@@ -363,19 +363,8 @@ TEST(Checker, PlanTimeAndTrafficStopTheProxyOnlyWhenConnectedAndNotSwitching) {
     int i = 0;
     for (const CheckerCase &c : cases) {
         ShellWorld w;
-        w.publishNodes({"NORMAL"});
-        // The node list refreshes the selected node from the published record, so the rate goes there.
-        QVariantMap group = w.global.nodeGroupList.first().toMap();
-        QVariantList published = group.value("node_list").toList();
-        QVariantMap first = published.first().toMap();
-        first["flow_calc_rate"] = c.rate;
-        published[0] = first;
-        group["node_list"] = published;
-        w.global.nodeGroupList[0] = group;
+        w.publishNodes({"NORMAL"}, c.rate);
         w.selectNode(1);
-        QVariantMap node = w.global.selectedNode();
-        node["flow_calc_rate"] = c.rate;
-        w.global.localData["selectedNode"] = node;
         w.setUser(c.user);
         w.nav.start("/home/scaffold");
         w.channel.running = c.connected;
