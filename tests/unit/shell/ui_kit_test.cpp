@@ -10,12 +10,15 @@
 #include "common/ui/StaticDialog.h"
 #include "common/ui/StaticWidget.h"
 #include "common/ui/ThemeManager.h"
+#include "common/ui/UiKit.h"
 #include "main/MyAppPage.h"
 #include "support/Fakes.h"
 #include "support/TestWorld.h"
 
 #include <QCoroTask>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 using Kplatform::Os;
@@ -120,6 +123,27 @@ TEST(Assets, OwnPicturesResolveToResources) {
     EXPECT_FALSE(Assets::url("assets/images/logo_page.png").isEmpty());
     EXPECT_TRUE(Assets::url("assets/images/no-such-picture.png").isEmpty());
     EXPECT_TRUE(Assets::url("assets/images/../../secret.png").isEmpty());
+}
+
+TEST(UiKit, EveryIconTheViewsNameHasAGlyph) {
+    // An unknown name draws nothing, so a missing entry leaves an empty button on screen.
+    UiKit kit(nullptr, nullptr, nullptr, nullptr, nullptr);
+    const QRegularExpression iconUse(QStringLiteral(R"re((?:Icon\s*\{[^{}]*?\bname|\bicon):\s*"([a-z_]+)")re"));
+    QStringList used;
+    QDirIterator files(QStringLiteral(POMAREL_SOURCE_DIR "/app"), {QStringLiteral("*.qml")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto m = iconUse.globalMatch(text); m.hasNext();) {
+            const QString name = m.next().captured(1);
+            used << name;
+            EXPECT_FALSE(kit.icon(name).isEmpty()) << qPrintable(name) << " in " << qPrintable(file.fileName());
+        }
+    }
+    EXPECT_TRUE(used.contains(QStringLiteral("settings"))) << "the scan found no icons";
+    EXPECT_TRUE(kit.icon(QStringLiteral("no_such_icon")).isEmpty());
 }
 
 TEST(Adapt, DesignUnitsFollowTheLatestSnapshot) {
