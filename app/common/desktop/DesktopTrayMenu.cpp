@@ -8,6 +8,7 @@
 #include "common/ScaffoldActions.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
+#include "common/ui/Assets.h"
 #include "framework/Env.h"
 #include "framework/PageBase.h"
 #include "platform/Preferences.h"
@@ -120,7 +121,8 @@ void DesktopTrayMenu::initTrayMenu() {
     if (!tray)
         return;
     log().log("initTrayMenu..");
-    tray->setIcon(QStringLiteral("assets/images/tray_icon.png"));
+    // The name the pages use; the picture itself ships as a resource.
+    tray->setIcon(Assets::localPath(QStringLiteral("assets/images/tray_icon.png")));
     setMenu(initialMenu());
     connect(tray, &TrayService::iconMouseDown, this, &DesktopTrayMenu::onTrayIconMouseDown, Qt::UniqueConnection);
     connect(tray, &TrayService::iconRightMouseDown, this, &DesktopTrayMenu::onTrayIconRightMouseDown,
