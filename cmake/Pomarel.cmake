@@ -27,12 +27,18 @@ function(pomarel_add_area target)
     set_property(GLOBAL APPEND PROPERTY POMAREL_AREA_PLUGINS "${plugin_class}Plugin")
 endfunction()
 
-# pomarel_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
-# A GoogleTest executable with the shared test main (a QGuiApplication, offscreen).
+# pomarel_add_test(<name> [WIDGETS] SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest executable with the shared test main (a QGuiApplication, offscreen; a QApplication
+# with WIDGETS).
 function(pomarel_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS;LABELS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
-    target_link_libraries(${name} PRIVATE pomarel_test_support ${ARG_LIBS})
+    if(ARG_WIDGETS)
+        set(test_main pomarel_test_widgets_main)
+    else()
+        set(test_main pomarel_test_main)
+    endif()
+    target_link_libraries(${name} PRIVATE ${test_main} pomarel_test_support ${ARG_LIBS})
     target_precompile_headers(${name} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h <gtest/gtest.h>)
     gtest_discover_tests(${name}
         DISCOVERY_TIMEOUT 60

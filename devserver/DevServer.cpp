@@ -183,7 +183,23 @@ bool DevServer::start() {
         d->stopping = false;
     }
     httplib::Server *server = d->server.get();
-    d->thread = std::thread([server] { server->listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    d->thread = std::thread([server, ended] {
+        server->listen_after_bind();
+        ended->store(true);
+    });
+    // The library's stop() does nothing until its accept loop has begun, and a stop that comes
+    // before that would leave the loop (and our join) running for ever. Wait for the loop here, so
+    // stop() ends it at any moment after start() returned.
+    while (!server->is_running() && !ended->load())
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (!server->is_running()) {
+        d->thread.join();
+        d->server.reset();
+        d->boundPort = 0;
+        std::fprintf(stderr, "[devserver] the accept loop ended at once\n");
+        return false;
+    }
     return true;
 }
 

@@ -375,11 +375,12 @@ ChannelReply decodeReply(const QByteArray &bytes) {
     if (bytes.isEmpty())
         return ChannelReply::notImplemented();
     Reader r(bytes);
-    quint8 tag;
-    r.byte(tag);
     const auto malformed = [&r] {
         return ChannelReply::ofError(QStringLiteral("malformed-reply"), r.error);
     };
+    quint8 tag = 0;
+    if (!r.byte(tag))
+        return malformed();
     if (tag == 0) {
         QVariant v;
         if (!r.value(v, 0) || (!r.atEnd() && !r.fail(QStringLiteral("trailing bytes"))))

@@ -1,6 +1,5 @@
 #include "host/QtTrayService.h"
 
-#include <QCursor>
 #include <QIcon>
 #include <QMenu>
 #include <QSystemTrayIcon>
@@ -25,7 +24,10 @@ bool QtTrayService::isAvailable() const {
 }
 
 void QtTrayService::setIcon(const QString &iconPath) {
-    m_icon->setIcon(QIcon(iconPath));
+    const QIcon icon(iconPath);
+    if (icon.pixmap(QSize(22, 22)).isNull())
+        qWarning("tray: no picture at %s", qPrintable(iconPath));
+    m_icon->setIcon(icon);
     m_icon->show();
 }
 
@@ -52,7 +54,10 @@ void QtTrayService::setContextMenu(const QList<TrayMenuItem> &items) {
 }
 
 void QtTrayService::popUpContextMenu() {
-    m_menu->popup(QCursor::pos());
+    // The menu is attached to the icon, and QSystemTrayIcon opens it by itself on the right press
+    // that reports Context (the X11 tray pops it just before the report, Windows and the
+    // StatusNotifier hosts show it themselves). Opening it here as well showed it twice; the
+    // rebuild that precedes this call has already refreshed it, so nothing is left to do.
 }
 
 void QtTrayService::destroy() {

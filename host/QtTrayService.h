@@ -8,7 +8,8 @@ class QMenu;
 class QSystemTrayIcon;
 
 /// The tray icon and its context menu over QSystemTrayIcon and QMenu; check-box items are
-/// checkable actions. Every menu rebuild replaces the actions, keyed by their item key.
+/// checkable actions. Every menu rebuild replaces the actions, keyed by their item key. The menu is
+/// attached to the icon, so the platform opens it on a right press by itself.
 class QtTrayService : public TrayService {
     Q_OBJECT
 public:
@@ -21,6 +22,9 @@ public:
     void setContextMenu(const QList<TrayMenuItem> &items) override;
     void popUpContextMenu() override;
     void destroy() override;
+
+    QSystemTrayIcon *trayIcon() const { return m_icon.get(); }
+    QMenu *menu() const { return m_menu.get(); }
 
 private:
     std::unique_ptr<QMenu> m_menu;

@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QTimer>
 
@@ -14,6 +15,9 @@ namespace {
 /// Watches one reply: the connect timer runs from send until the request is on the wire (a reused
 /// keep-alive connection reports no connecting, so the timer starts at send), then an idle timer
 /// restarted by every sign of life of the answer. Emits done() exactly once.
+/// The reply belongs to the transport's manager and dies with it, possibly mid-request: the watcher
+/// holds it weakly, and a reply that vanishes ends the exchange as a transport error. That end is
+/// queued, so the awaiting request never resumes inside the destructor that took the reply away.
 class Exchange : public QObject {
     Q_OBJECT
 public:
@@ -26,6 +30,7 @@ public:
         connect(reply, &QNetworkReply::metaDataChanged, this, &Exchange::onProgress);
         connect(reply, &QNetworkReply::downloadProgress, this, &Exchange::onProgress);
         connect(reply, &QNetworkReply::finished, this, &Exchange::onFinished);
+        connect(reply, &QObject::destroyed, this, &Exchange::onLost);
         m_timer.start(std::max(connectMs, 1));
     }
 
@@ -40,19 +45,30 @@ private:
         m_timer.start(m_receiveMs);
     }
     void onProgress() {
+        if (!m_reply)
+            return;
         if (m_sent || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
             m_sent = true;
             m_timer.start(m_receiveMs);
         }
     }
     void onTimeout() {
-        if (m_finished)
+        if (m_finished || !m_reply)
             return;
         m_timedOut = m_sent ? HttpResponse::Outcome::receiveTimeout : HttpResponse::Outcome::connectTimeout;
         m_reply->abort(); // finished() follows
     }
-    void onFinished() {
+    void onLost() {
         if (m_finished)
+            return;
+        m_finished = true;
+        m_timer.stop();
+        response.outcome = HttpResponse::Outcome::transportError;
+        response.error = QStringLiteral("request cancelled: the client went away");
+        QMetaObject::invokeMethod(this, &Exchange::done, Qt::QueuedConnection);
+    }
+    void onFinished() {
+        if (m_finished || !m_reply)
             return;
         m_finished = true;
         m_timer.stop();
@@ -77,7 +93,7 @@ private:
         emit done();
     }
 
-    QNetworkReply *m_reply;
+    QPointer<QNetworkReply> m_reply;
     QTimer m_timer;
     int m_receiveMs;
     bool m_sent = false;
@@ -145,10 +161,12 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequestSpec spec) {
         reply = m_manager->sendCustomRequest(request, method, spec.body);
     }
 
+    QPointer<QNetworkReply> owned(reply);
     Exchange exchange(reply, spec.connectTimeoutMs, spec.receiveTimeoutMs);
     co_await qCoro(&exchange, &Exchange::done);
     HttpResponse response = std::move(exchange.response);
-    reply->deleteLater();
+    if (owned)
+        owned->deleteLater();
     co_return response;
 }
 

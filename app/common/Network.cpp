@@ -8,6 +8,7 @@
 
 #include <QCoroSignal>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTcpSocket>
 #include <QTimer>
 #include <memory>
@@ -75,6 +76,7 @@ QCoro::Task<int> Network::pingMs(QString address, int port) {
     QElapsedTimer elapsedTimer;
     elapsedTimer.start();
     const QHostAddress host(address);
+    QPointer<Network> self(this);
     QCoro::Task<TcpConnectProbe::Outcome> probe = TcpConnectProbe::run(host, static_cast<quint16>(port), timeoutMs);
     const auto outcome = co_await probe;
     const qint64 elapsed = elapsedTimer.elapsed();
@@ -86,8 +88,12 @@ QCoro::Task<int> Network::pingMs(QString address, int port) {
         result = failureValue;
     else if (elapsed > timeoutMs - 200)
         result = timeoutValue;
+    else if (!self)
+        co_return static_cast<int>(std::max<qint64>(elapsed, 1)); // the cache and the random source went with it
     else
         result = figureFrom(elapsed, 105, 111);
+    if (!self)
+        co_return result;
     m_pingResult.insert(key, result);
     co_return result;
 }

@@ -91,7 +91,12 @@ void ProxyService::updateTrayMenu() {
 QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
     const QVariantMap node = m_env.global ? m_env.global->selectedNode() : QVariantMap();
     const qint64 nodeId = Tools::getIntValue(node, {"node_id"}, 0);
-    if (nodeId == 0)
+    const bool disconnecting = m_vpnIsOpen;
+    // Only a connect needs a node: a running proxy whose node was dropped from the list (or
+    // cleared from the local data) must still be stoppable.
+    if (!disconnecting && nodeId == 0)
+        co_return std::nullopt;
+    if (!m_env.global)
         co_return std::nullopt;
 
     // Decided once: the pair of switching marks stays balanced even if the page goes away meanwhile.
@@ -99,7 +104,6 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
     if (hasCtx)
         dispatchSwitching(true);
 
-    const bool disconnecting = m_vpnIsOpen;
     const int delayMs =
         disconnecting ? disconnectDelayMs : m_env.random->randInt(connectDelayMinMs, connectDelayMaxMs);
     const QVariantMap &local = m_env.global->localData;

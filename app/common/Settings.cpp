@@ -29,9 +29,29 @@ QVariantMap Settings::readObject(Preferences &preferences, const QString &key) {
     const QJsonDocument doc = QJsonDocument::fromJson(text->toUtf8(), &error);
     if (error.error == QJsonParseError::NoError && doc.isObject())
         return doc.object().toVariantMap();
-    Logger::of("/common/Settings").log(QStringLiteral("%1 不是有效的JSON对象, 使用默认值, 原文保存到 %1.corrupt").arg(key));
-    preferences.setString(key + ".corrupt", *text);
+    keepCorruptCopy(preferences, key, *text);
     return {};
+}
+
+void Settings::keepCorruptCopy(Preferences &preferences, const QString &key, const QString &text) {
+    const Logger &log = Logger::of("/common/Settings");
+    // Every read of a damaged group lands here until the next write replaces it: the text is
+    // copied once, and a copy kept from an earlier damage is never overwritten.
+    for (int n = 1; n <= maxCorruptCopies; ++n) {
+        const QString name = key + QStringLiteral(".corrupt") + (n == 1 ? QString() : '.' + QString::number(n));
+        const std::optional<QString> kept = preferences.getString(name);
+        if (kept && *kept == text) {
+            log.log(QStringLiteral("%1 不是有效的JSON对象, 使用默认值, 原文已在 %2").arg(key, name));
+            return;
+        }
+        if (!kept) {
+            log.log(QStringLiteral("%1 不是有效的JSON对象, 使用默认值, 原文保存到 %2").arg(key, name));
+            if (!preferences.setString(name, text))
+                log.log("写入失败: " + name);
+            return;
+        }
+    }
+    log.log(QStringLiteral("%1 不是有效的JSON对象, 使用默认值; 已有%2份损坏副本, 不再保存").arg(key).arg(maxCorruptCopies));
 }
 
 bool Settings::writeObject(Preferences &preferences, const QString &key, const QVariantMap &map) {

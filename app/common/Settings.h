@@ -27,12 +27,18 @@ public:
     /// Forgets the caches (after the whole store was cleared).
     void clearCaches();
 
+    /// Damaged texts kept aside per key at the most ("<key>.corrupt", "<key>.corrupt.2", ...).
+    static constexpr int maxCorruptCopies = 5;
+
     /// Reads a JSON object kept under `key`. A text that is not a JSON object reads as empty, is
-    /// logged, and is copied to "<key>.corrupt" so the next write cannot lose it.
+    /// logged, and is copied once to "<key>.corrupt" so the next write cannot lose it; a different
+    /// damaged text found later goes to the next free "<key>.corrupt.N".
     static QVariantMap readObject(Preferences &preferences, const QString &key);
     static bool writeObject(Preferences &preferences, const QString &key, const QVariantMap &map);
 
 private:
+    static void keepCorruptCopy(Preferences &preferences, const QString &key, const QString &text);
+
     struct Group {
         QString preferenceKey;
         QVariantMap defaults;

@@ -21,9 +21,11 @@ class TrayService : public QObject {
 public:
     using QObject::QObject;
     virtual bool isAvailable() const = 0;
+    /// `iconPath` is a resource (":/...") or a file path.
     virtual void setIcon(const QString &iconPath) = 0;
     virtual void setToolTip(const QString &text) = 0;
     virtual void setContextMenu(const QList<TrayMenuItem> &items) = 0;
+    /// Opens the menu, unless the platform already opens it on the same right press.
     virtual void popUpContextMenu() = 0;
     virtual void destroy() = 0;
 

@@ -1,6 +1,13 @@
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#ifdef POMAREL_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication; // widget parts (the host's tray menu) need one
+#else
+#include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 
 // Every test binary runs with a GUI application (offscreen) and its own runtime and cache folders.
 int main(int argc, char **argv) {
@@ -9,7 +16,7 @@ int main(int argc, char **argv) {
     QTemporaryDir runtime;
     qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
     qputenv("XDG_CACHE_HOME", (runtime.path() + "/cache").toUtf8());
-    QGuiApplication app(argc, argv);
+    TestApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

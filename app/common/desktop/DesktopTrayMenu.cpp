@@ -2,12 +2,14 @@
 
 #include "common/Clock.h"
 #include "common/Global.h"
+#include "common/Kplatform.h"
 #include "common/Logger.h"
 #include "common/ProxyMode.h"
 #include "common/ProxyService.h"
 #include "common/ScaffoldActions.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
+#include "common/ui/Assets.h"
 #include "framework/Env.h"
 #include "framework/PageBase.h"
 #include "platform/Preferences.h"
@@ -120,7 +122,9 @@ void DesktopTrayMenu::initTrayMenu() {
     if (!tray)
         return;
     log().log("initTrayMenu..");
-    tray->setIcon(QStringLiteral("assets/images/tray_icon.png"));
+    // The names the pages use; the picture itself ships as a resource.
+    tray->setIcon(Assets::localPath(Kplatform::isWindows() ? QStringLiteral("assets/images/tray_icon.ico")
+                                                           : QStringLiteral("assets/images/tray_icon.png")));
     setMenu(initialMenu());
     connect(tray, &TrayService::iconMouseDown, this, &DesktopTrayMenu::onTrayIconMouseDown, Qt::UniqueConnection);
     connect(tray, &TrayService::iconRightMouseDown, this, &DesktopTrayMenu::onTrayIconRightMouseDown,

@@ -49,4 +49,11 @@ QUrl url(const QString &name) {
     return {};
 }
 
+QString localPath(const QString &name) {
+    const QUrl found = url(name);
+    if (found.scheme() == QLatin1String("qrc"))
+        return QLatin1Char(':') + found.path();
+    return found.toLocalFile();
+}
+
 } // namespace Assets

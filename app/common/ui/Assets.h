@@ -12,6 +12,9 @@ namespace Assets {
 QString flagsDir();
 /// The resource for an image name, or an empty URL when nothing of that name ships.
 QUrl url(const QString &name);
+/// The same picture as a path that file-based readers take (QIcon, QImage): ":/..." for our own
+/// resources, a file path for a system picture, empty when nothing of that name ships.
+QString localPath(const QString &name);
 /// The flag of a code such as "jp" or "HK"; the generic flag when the code is unknown, and an empty
 /// URL when the code is not a plain code (letters, digits, '_' and '-' only) or no flags are installed.
 QUrl flagUrl(const QString &code);

@@ -3,6 +3,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QSignalSpy>
 
 namespace {
 const QString netError = QString::fromUtf8(Api::networkErrorText);
@@ -194,4 +196,45 @@ TEST(ApiPipeline, HttpsWithTestCa) {
     trusted.api.http().setExtraCaCertificates(ca.ca);
     r = QCoro::waitFor(trusted.api.invokeRequest("GET", "/user/app", {.ignoreOkMessage = true}));
     EXPECT_TRUE(Api::isResponseOk(r));
+}
+
+// The client may go away while the service still holds its request. The request then ends as a
+// failure instead of waiting for ever, and the reply that went with the client is never touched
+// again (its receive time-out would otherwise fire on it).
+TEST(ApiPipeline, ClientDestroyedMidRequestEndsTheRequest) {
+    ServedClient s;
+    ASSERT_TRUE(s.started);
+    const QString path = "/s3c/api-1011fsl.json";
+    s.server.setFault(path, {.delayMs = 5000});
+    // Waits until the request that `owner` just started is on the wire.
+    const auto waitSent = [](QObject *owner) {
+        auto *reply = owner->findChild<QNetworkReply *>();
+        if (!reply)
+            return false;
+        QSignalSpy sent(reply, &QNetworkReply::requestSent);
+        return waitUntil([&] { return sent.count() > 0; }, 20'000);
+    };
+
+    // A transport on its own.
+    auto transport = std::make_unique<HttpTransport>();
+    HttpRequestSpec spec{.url = QUrl(s.base + path), .receiveTimeoutMs = 300};
+    auto sent = std::make_shared<std::optional<HttpResponse>>();
+    [](QCoro::Task<HttpResponse> task, auto out) -> QCoro::Task<> { *out = co_await task; }(
+        transport->send(spec), sent);
+    ASSERT_TRUE(waitSent(transport.get()));
+    transport.reset();
+    ASSERT_TRUE(waitUntil([&] { return sent->has_value(); }, 20'000));
+    EXPECT_EQ((*sent)->outcome, HttpResponse::Outcome::transportError);
+
+    // A whole service client, with its identity read so the request leaves at once.
+    auto api = std::make_unique<Api>(s.client.world.env);
+    api->receiveTimeoutMs = 300;
+    s.await(api->initEnvironment());
+    auto answered = std::make_shared<std::optional<QVariantMap>>();
+    [](QCoro::Task<QVariantMap> task, auto out) -> QCoro::Task<> { *out = co_await task; }(
+        api->invokeRequest("GET", path, {.apiNeedEncrypt = false}), answered);
+    ASSERT_TRUE(waitSent(&api->http()));
+    api.reset();
+    ASSERT_TRUE(waitUntil([&] { return answered->has_value(); }, 20'000));
+    EXPECT_TRUE((*answered)->value(Api::badResponseKey).toBool());
 }

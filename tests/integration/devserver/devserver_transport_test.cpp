@@ -284,6 +284,22 @@ TEST_F(Transport, StopEndsAPendingDelay) {
     SUCCEED();
 }
 
+// A server may be stopped at any moment, also right after it started, and started again.
+TEST(DevServerLifecycle, StopRightAfterStartReturns) {
+    DevServer reused(testOptions());
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(reused.start());
+        reused.stop();
+        DevServer fresh(testOptions());
+        ASSERT_TRUE(fresh.start());
+    } // `fresh` stops as it goes
+    ASSERT_TRUE(reused.start());
+    httplib::Client c("127.0.0.1", reused.port());
+    const auto answer = c.Get("/s3c/api-1011fsl.json");
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, 200);
+}
+
 // Runs `openssl` with arguments; true on exit status 0.
 bool openssl(const QStringList &args) {
     QProcess p;

@@ -12,6 +12,7 @@
 #include "main/AppRoot.h"
 #include "platform/ProxyChannel.h"
 #include "routers/Navigator.h"
+#include "support/Screenshot.h"
 #include "support/TestWorld.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/node/home/NodeAction.h"
@@ -19,7 +20,6 @@
 #include "widgets/node/home/checkin/DailyCheckInAction.h"
 #include "widgets/node/home/group/item/ItemAction.h"
 
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -85,14 +85,9 @@ struct NodeUi : ::testing::TestWithParam<bool> {
     }
     bool waitForPath(const QString &path) { return waitUntil([&] { return nav()->topPath() == path; }, kWaitMs) && settle(); }
     void shoot(const QString &name) {
-        QDir().mkpath(POMAREL_SCREENSHOT_DIR);
-        bool swapped = false;
-        auto c = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
-        view.update();
-        waitUntil([&] { return swapped; }, kWaitMs);
-        QObject::disconnect(c);
         const QString file = QStringLiteral(POMAREL_SCREENSHOT_DIR "/node-%1-%2.png").arg(name, GetParam() ? "dark" : "light");
-        EXPECT_TRUE(view.grabWindow().save(file)) << file.toStdString();
+        const QString error = Screenshot::save(view, file, kWaitMs);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     }
     DialogModel *dialogs() const { return root->uiKit()->dialogs(); }
     bool waitDialogs(int n) { return waitUntil([&] { return dialogs()->openCount() == n; }, kWaitMs) && settle(); }

@@ -12,11 +12,11 @@
 #include "main/AppRoot.h"
 #include "platform/ProxyChannel.h"
 #include "routers/Navigator.h"
+#include "support/Screenshot.h"
 #include "support/TestWorld.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 
 #include <QCoroTimer>
-#include <QDir>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -86,22 +86,11 @@ struct UiRun {
         waitUntil([] { return false; }, 450);
         return true;
     }
-    QImage grab() {
-        bool swapped = false;
-        auto c = QObject::connect(&view, &QQuickWindow::frameSwapped, &view, [&] { swapped = true; });
-        view.update();
-        waitUntil([&] { return swapped; }, kWaitMs);
-        QObject::disconnect(c);
-        // Not inside frameSwapped: the grab runs on the GUI thread after the frame is complete.
-        return view.grabWindow();
-    }
     void shoot(const QString &name, bool dark) {
-        QDir().mkpath(POMAREL_SCREENSHOT_DIR);
         const QString file =
             QStringLiteral(POMAREL_SCREENSHOT_DIR "/%1-%2.png").arg(name, dark ? "dark" : "light");
-        const QImage image = grab();
-        EXPECT_FALSE(image.isNull()) << name.toStdString();
-        EXPECT_TRUE(image.save(file)) << file.toStdString();
+        const QString error = Screenshot::save(view, file, kWaitMs);
+        EXPECT_TRUE(error.isEmpty()) << name.toStdString() << ": " << error.toStdString();
     }
     void click(QQuickItem *item) {
         ASSERT_NE(item, nullptr);

@@ -1,11 +1,16 @@
+#include "common/desktop/DesktopTrayMenu.h"
 #include "host/QtSystemServices.h"
+#include "host/QtTrayService.h"
 #include "host/QtWindowManager.h"
+#include "support/TestWorld.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMenu>
 #include <QSignalSpy>
+#include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -70,4 +75,22 @@ TEST(QtWindowManager, PreventCloseTurnsTheCloseButtonIntoARequest) {
     manager.close(); // App's own close goes through
     EXPECT_FALSE(manager.isVisible());
     EXPECT_EQ(requests.count(), 1);
+}
+
+// The app's tray menu on the host's real tray: the icon is a picture, and a right press opens the
+// menu once (the platform opens the attached menu by itself before it reports the press).
+TEST(QtTrayService, TheIconIsAPictureAndARightPressOpensTheMenuOnce) {
+    TestWorld world;
+    QtTrayService tray;
+    world.env.platform.tray = &tray;
+    DesktopTrayMenu trayMenu(world.env);
+    trayMenu.initTrayMenu();
+    EXPECT_FALSE(tray.trayIcon()->icon().pixmap(QSize(22, 22)).isNull());
+    ASSERT_EQ(tray.menu()->actions().size(), DesktopTrayMenu::initialMenu().size());
+
+    QSignalSpy opened(tray.menu(), &QMenu::aboutToShow);
+    tray.menu()->popup(QPoint(40, 40));
+    emit tray.trayIcon()->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(opened.count(), 1);
+    tray.menu()->hide();
 }

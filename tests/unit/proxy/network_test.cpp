@@ -164,6 +164,20 @@ TEST_F(NetworkTest, ProbesRunSideBySide) {
         EXPECT_EQ(o->value, -1);
 }
 
+// The node list may go away while its probes still run: a late answer writes no cache and draws
+// nothing from a random source that may be gone too.
+TEST_F(NetworkTest, AProbeThatOutlivesItsOwnerTouchesNothing) {
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    auto owner = std::make_unique<Network>(w.random, w.proxy.get());
+    auto result = track(owner->pingMs(loopback, server.serverPort()));
+    ASSERT_FALSE(result->done);
+    owner.reset();
+    ASSERT_TRUE(waitUntil([&] { return result->done; }, 20'000));
+    EXPECT_GT(result->value, 0);
+    EXPECT_TRUE(w.random.calls.isEmpty());
+}
+
 TEST(NetworkDisplay, ColourBands) {
     const QColor grey("#858585"), green("#15C073"), orange("#F79900"), red("#E50914");
     const QList<std::tuple<QVariant, QString, QColor>> cases{

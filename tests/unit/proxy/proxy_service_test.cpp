@@ -195,6 +195,30 @@ TEST_F(ProxyServiceTest, DisconnectWaits300MsAndSendsNoReport) {
     EXPECT_TRUE(w.toast.texts.isEmpty());
 }
 
+// Stopping never needs a node: the account checks stop a running proxy whose node was dropped.
+TEST_F(ProxyServiceTest, DisconnectWorksWithoutASelectedNode) {
+    w.loadGlobalData();
+    for (const bool dropped : {true, false}) {
+        SCOPED_TRACE(dropped ? "node removed" : "node id 0");
+        w.channel.calls.clear();
+        w.scaffold->actions.clear();
+        if (dropped)
+            w.global->localData.remove("selectedNode");
+        else
+            w.selectNode(0);
+        proxy.setVpnIsOpen(true);
+        w.channel.reply(false);
+        auto done = track(proxy.stopProxy());
+        settleSleep();
+        w.clock.advance(ProxyService::disconnectDelayMs);
+        settle([&] { return *done; });
+        EXPECT_EQ(w.channel.methods(), QStringList{"stopVPN"});
+        EXPECT_FALSE(proxy.vpnIsOpen());
+        EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false}));
+        EXPECT_EQ(w.tray.menu[0].label, "Pomarel：已断开");
+    }
+}
+
 TEST_F(ProxyServiceTest, ChannelFailuresLeaveTheStateAndEndTheSwitch) {
     const QList<ChannelReply> failures{ChannelReply::ofError("START_FAILED", "core exited"),
                                        ChannelReply::notImplemented(), ChannelReply::ofValue(QVariant(1))};

@@ -2,6 +2,7 @@
 #include "common/Settings.h"
 
 #include <QCoreApplication>
+#include <QIcon>
 #include <gtest/gtest.h>
 
 namespace {
@@ -103,7 +104,8 @@ protected:
 };
 
 TEST_F(TrayMenuTest, InitShowsTheStartUpMenuUntilGlobalDataArrives) {
-    EXPECT_EQ(w.tray.icon, "assets/images/tray_icon.png");
+    // The host gets a picture it can draw, not the bare name the pages use.
+    EXPECT_FALSE(QIcon(w.tray.icon).pixmap(QSize(22, 22)).isNull()) << w.tray.icon.toStdString();
     EXPECT_EQ(w.tray.menu, DesktopTrayMenu::initialMenu());
     menu.updateTrayMenu();
     EXPECT_FALSE(menu.trayMenuReady());
