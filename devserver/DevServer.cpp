@@ -4,6 +4,8 @@
 #include "common/Encrypt.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -53,6 +55,32 @@ bool isLoopback(const std::string &addr) {
            a.startsWith(QLatin1String("::ffff:127."));
 }
 
+// The picture of every other static path the seed names: one pixel, so each address answers.
+void placeholderPicture(httplib::Response &res) {
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
+        0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    res.set_content(reinterpret_cast<const char *>(png), sizeof png, "image/png");
+}
+
+// The flag files by country code ("sg" → ".../sg.svg"), from the folder's listing; only names of
+// two lower-case letters count.
+QHash<QString, QString> listFlagFiles(const QString &dir) {
+    QHash<QString, QString> files;
+    if (dir.isEmpty())
+        return files;
+    static const QRegularExpression code(QStringLiteral("^[a-z]{2}$"));
+    const QDir folder(dir);
+    for (const QFileInfo &info :
+         folder.entryInfoList({QStringLiteral("*.svg")}, QDir::Files | QDir::Readable))
+        if (code.match(info.completeBaseName()).hasMatch())
+            files.insert(info.completeBaseName(), info.absoluteFilePath());
+    return files;
+}
+
 QString headerOf(const QJsonObject &headers, const QString &name) {
     for (auto it = headers.begin(); it != headers.end(); ++it)
         if (it.key().compare(name, Qt::CaseInsensitive) == 0)
@@ -81,10 +109,12 @@ DevFault::Body bodyFromName(const QString &name, bool *ok) {
 struct DevServer::Impl {
     explicit Impl(DevServerOptions o)
         : options(std::move(o))
-        , state(options) {}
+        , state(options)
+        , flagFiles(listFlagFiles(options.flagsDir)) {}
 
     DevServerOptions options;
     ServiceState state;
+    const QHash<QString, QString> flagFiles; // read-only after construction: shared by the workers
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int boundPort = 0;
@@ -319,16 +349,21 @@ void DevServer::Impl::routes() {
                       .arg(title)),
             "text/html; charset=utf-8");
     });
-    server->Get(R"(/(static|pages/images)/[A-Za-z0-9/_\-]+\.png)",
-                [](const httplib::Request &, httplib::Response &res) {
-                    static const unsigned char png[] = {
-                        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
-                        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
-                        0x00, 0x1F, 0x15, 0xC4, 0x89, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x44, 0x41, 0x54, 0x78,
-                        0x9C, 0x63, 0xF8, 0xCF, 0xC0, 0xF0, 0x1F, 0x00, 0x05, 0x00, 0x01, 0xFF, 0x89, 0x99,
-                        0x3D, 0x1D, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-                    res.set_content(reinterpret_cast<const char *>(png), sizeof png, "image/png");
+    // A node's flag: the country's picture as SVG, which the client's image loader reads whatever
+    // the name ends in. The file is chosen from the folder's own listing, never named by the request.
+    server->Get(R"(/static/flags/([a-z]{2})\.png)",
+                [this](const httplib::Request &req, httplib::Response &res) {
+                    const QString file = flagFiles.value(fromStd(req.matches[1]));
+                    QFile in(file);
+                    if (!file.isEmpty() && in.open(QIODevice::ReadOnly)) {
+                        const QByteArray svg = in.read(kMaxImageBytes);
+                        res.set_content(svg.constData(), size_t(svg.size()), "image/svg+xml");
+                        return;
+                    }
+                    placeholderPicture(res);
                 });
+    server->Get(R"(/(static|pages/images)/[A-Za-z0-9/_\-]+\.png)",
+                [](const httplib::Request &, httplib::Response &res) { placeholderPicture(res); });
     server->Get(R"(/sub/([a-z0-9]{1,40})(/[a-z0-9]{1,8})?)",
                 [this](const httplib::Request &req, httplib::Response &res) {
                     const QString links = state.subscription(fromStd(req.matches[1]));

@@ -21,6 +21,9 @@ struct DevServerOptions {
     int threads = 256;
     /// Write one line per request to standard error.
     bool logRequests = true;
+    /// Where the country flags served under /static/flags/<code>.png come from (Debian's
+    /// iso-flags-svg); empty or missing: those paths get the placeholder picture like the rest.
+    QString flagsDir = "/usr/share/iso-flags-svg/country-4x3";
 };
 
 /// A fault injected on one path: answered late, with another status, or with a broken body.

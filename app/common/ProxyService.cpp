@@ -152,7 +152,9 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
     }
     if (m_vpnIsOpen && !disconnecting)
         reportConnected(nodeId);
-    co_return m_vpnIsOpen;
+    // The host's answer, not the state after the delay: a stop pressed meanwhile (the scaffold may
+    // end the switching mark first) must not turn a good start into a failed one.
+    co_return *result;
 }
 
 QCoro::Task<> ProxyService::reportConnected(qint64 nodeId) {

@@ -114,7 +114,10 @@ void AppRoot::prepareEngine(QQmlEngine &engine) {
 
 void AppRoot::applyFonts() {
     QFont font = QGuiApplication::font();
-    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC")});
+    // CJK first, then the colour emoji some service texts begin with; the emoji font comes last
+    // because it also carries digits and '#', which must keep the text font's shapes.
+    font.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), QStringLiteral("Noto Sans CJK SC"),
+                      QStringLiteral("Noto Color Emoji")});
     QGuiApplication::setFont(font);
 }
 

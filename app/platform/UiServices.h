@@ -19,7 +19,7 @@ struct DialogSpec {
     enum class Buttons { yesNo, stockOkCancel, none };
 
     Header header = Header::custom;
-    QString headerIcon;              // custom header: icon name (default the bell)
+    QString headerIcon;              // custom header: icon name or "assets/images/…" (default the bell)
     QString headerStyle = "ORANGE";  // custom header: "ORANGE" or "GREEN"
     QString title;
     QString body;

@@ -67,7 +67,7 @@ QString UiKit::icon(const QString &name) const {
         {"arrow_back", 0xe5c4},     {"search_off", 0xea76},
         {"cloud_off", 0xe2c1},      {"dns", 0xe875},
         {"settings", 0xe8b8},       {"info_outline", 0xe88f},
-        {"campaign", 0xef49},
+        {"campaign", 0xef49},       {"api", 0xf1b7},
     };
     auto it = glyphs.constFind(name);
     return it == glyphs.constEnd() ? QString() : QString(QChar(*it));

@@ -1,42 +1,45 @@
-// The node screens end to end: the reference service in-process publishes its groups with the demo
-// nodes pointing at a real Trojan server on loopback; the host's real channel, handler, v2ray,
-// privoxy and helper (keyfile gsettings backend) carry the connection.
+// The node screens end to end as a user drives them: the real root view offscreen with the home
+// scaffold, its node tab and its connect button, pressed with the mouse. The reference service
+// in-process publishes its groups with the demo nodes pointing at a real Trojan server on
+// loopback; the host's real channel, handler, v2ray, privoxy and helper (keyfile gsettings
+// backend) carry the connection.
 #include "DevServer.h"
-#include "common/Api.h"
-#include "common/Clock.h"
 #include "common/CloudApi.h"
 #include "common/Global.h"
-#include "common/LinuxClientInfo.h"
-#include "common/Network.h"
 #include "common/ProxyService.h"
-#include "common/ScaffoldActions.h"
-#include "common/Tools.h"
-#include "framework/Page.h"
 #include "host/ChannelThread.h"
 #include "host/ProxyServiceHandler.h"
 #include "host/QtProxyChannel.h"
 #include "host/testing/TrojanNode.h"
+#include "main/AppRoot.h"
+#include "routers/Navigator.h"
 #include "support/TestWorld.h"
-#include "widgets/node/home/NodeAction.h"
+#include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/node/home/NodeHomePage.h"
-#include "widgets/node/home/group/item/ItemAction.h"
 #include "widgets/node/settings/NodeSettingsPage.h"
 #include "widgets/node/settings/SettingsAction.h"
 
 #include <QDir>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickView>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-/// Passes every call to the real channel and keeps the method names and arguments.
+constexpr int kWaitMs = 60000;
+
+/// Passes every call to the real channel and keeps the starts and stops (the scaffold's own
+/// checks of the host run alongside and are left out).
 class RecordingChannel : public ProxyChannel {
 public:
     explicit RecordingChannel(ProxyChannel &inner)
         : m_inner(inner) {}
     QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap arguments) override {
-        methods << method;
+        if (method == QLatin1String("startVPN") || method == QLatin1String("stopVPN"))
+            methods << method;
         if (method == QLatin1String("startVPN"))
             starts << arguments;
         co_return co_await m_inner.invokeMethod(method, arguments);
@@ -48,25 +51,22 @@ private:
     ProxyChannel &m_inner;
 };
 
-/// The part of the home scaffold the node screens lean on: its connect button, the switch of a
-/// pressed node, its switching mark, and the redraw it passes on.
-class ConnectButton : public PageBase {
-public:
-    using PageBase::PageBase;
-    void dispatch(const Action &a) override {
-        ProxyService *proxy = env().proxy;
-        if (const bool *on = a.is(ScaffoldAction::switchingProxy) ? a.payload<bool>() : nullptr)
-            env().global->setSwitching(*on);
-        else if (a.is(ScaffoldAction::switchProxyNode))
-            proxy->restartProxy(PageTarget(this));
-        else if (a.is(ScaffoldAction::pressSwitchProxyButton))
-            proxy->vpnIsOpen() ? (void)proxy->stopProxy(PageTarget(this)) : (void)proxy->startProxy(PageTarget(this));
-    }
-    void press() { dispatch(Action(ScaffoldAction::pressSwitchProxyButton, env().global->selectedNode())); }
+QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
+    if (!item)
+        return nullptr;
+    if (match(item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, match))
+            return found;
+    return nullptr;
+}
 
-protected:
-    void markDead() override {}
-};
+/// A user's click: pressed and released on the item's point at (fx, fy) of its size.
+void click(QQuickView &view, QQuickItem *item, qreal fx = 0.5, qreal fy = 0.5) {
+    const QPointF at = item->mapToScene(QPointF(item->width() * fx, item->height() * fy));
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
+}
 
 QString gsettings(const QString &schema, const QString &key) {
     QProcess p;
@@ -77,8 +77,9 @@ QString gsettings(const QString &schema, const QString &key) {
 
 QString viaSocks(quint16 socksPort, quint16 originPort) {
     QProcess curl;
-    curl.start("curl", {"-sS", "--max-time", "30", "--noproxy", "", "--socks5-hostname",
-                        QString("127.0.0.1:%1").arg(socksPort), QString("http://127.0.0.1:%1/").arg(originPort)});
+    curl.start("curl",
+               {"-sS", "--max-time", "30", "--noproxy", "", "--socks5-hostname",
+                QString("127.0.0.1:%1").arg(socksPort), QString("http://127.0.0.1:%1/").arg(originPort)});
     curl.waitForFinished(60000);
     return QString::fromUtf8(curl.readAllStandardOutput());
 }
@@ -111,71 +112,87 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
     DevServer server(options);
     ASSERT_TRUE(server.start());
 
-    const HostPaths paths{QString(TARVIX_TEST_SERVICE_DIR), root.filePath("data"), root.filePath("data/prefs.json")};
+    const HostPaths paths{QString(TARVIX_TEST_SERVICE_DIR), root.filePath("data"),
+                          root.filePath("data/prefs.json")};
     ChannelThread host([paths] { return std::make_unique<ProxyServiceHandler>(paths); });
     QtProxyChannel qtChannel(host);
     RecordingChannel channel(qtChannel);
 
-    // The app's side: real clock, real service client, proxy service and latency probe.
-    TestWorld world;
-    Clock clock;
-    Env &env = world.env;
-    env.clock = &clock;
-    env.platform.proxyChannel = &channel;
-    env.platform.apiRootOverride = server.baseUrl();
-    LinuxClientInfo info(env.platform, LinuxClientInfo::Options{.root = root.path(), .globalInitTime = [] { return qint64(1); }});
-    Global global(env);
-    Api api(env);
-    CloudApi cloud(env);
-    ProxyService proxy(env);
-    Network network(world.random, &proxy);
-    env.clientInfo = &info;
-    env.global = &global;
-    env.api = &api;
-    env.cloudApi = &cloud;
-    env.proxy = &proxy;
-    env.network = &network;
-    cloud.mirrorLocations.clear();
-    api.vpnIsOpen = [&proxy] { return proxy.vpnIsOpen(); };
-    proxy.updateMainUiActions = {NodeActionCreator::updateMainUI()};
+    // The whole App in its window; only the desktop's own services (preferences, tray, window,
+    // clipboard, ...) are stand-ins.
+    TestWorld fakes;
+    Platform platform = fakes.env.platform;
+    platform.window = nullptr;
+    platform.proxyChannel = &channel;
+    platform.apiRootOverride = server.baseUrl();
+    QQuickView view;
+    auto app = std::make_unique<AppRoot>(platform);
+    app->env().cloudApi->mirrorLocations.clear(); // the endpoint list only from this server
+    app->attach(&view);
+    view.show();
+    const Env &env = app->env();
+    Global &global = *env.global;
+    ProxyService &proxy = *env.proxy;
+
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return env.navigator->topPath() == "/home/guide" || env.navigator->topPath() == "/home/scaffold";
+        },
+        kWaitMs));
+    if (env.navigator->topPath() == "/home/guide")
+        env.navigator->pushReplacementNamed("/home/scaffold");
+    auto scaffold = [&] { return dynamic_cast<HomeScaffoldPage *>(global.scaffoldContext.data()); };
+    auto home = [&] {
+        return scaffold() ? dynamic_cast<Page<NodeState> *>(scaffold()->tab(0).page.get()) : nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return home() && home()->state().groups.size() == 3; }, kWaitMs));
+    auto *store = qobject_cast<NodeHomeStore *>(scaffold()->tab(0).store);
+    ASSERT_NE(store, nullptr);
+    QStringList names;
+    for (const GroupState &g : home()->state().groups)
+        names << g.group.value("name").toString();
+    EXPECT_EQ(names, (QStringList{"免费节点", "VIP节点", "高级专线"}));
+    EXPECT_EQ(store->body(), "list");
+
     const quint16 socksPort = freePortPair();
     global.localData.insert("socks5ProxyPort", socksPort);
     global.localData.insert("selectedProxyMode", 3); // global: even a loopback origin goes through the node
 
-    ConnectButton scaffold(env);
-    scaffold.start();
-    global.scaffoldContext = &scaffold;
+    // What the user presses: a node's row (left of its star) and the round connect button.
+    const auto row = [&](qint64 nodeId) {
+        return findItem(view.contentItem(), [nodeId](QQuickItem *i) {
+            const auto *data = i->property("row").value<QObject *>();
+            return data && i->isVisible() && i->height() > 0 &&
+                   data->property("nodeId").toLongLong() == nodeId;
+        });
+    };
+    QQuickItem *connectButton =
+        findItem(view.contentItem(), [](QQuickItem *i) { return i->objectName() == "connectButton"; });
+    ASSERT_NE(connectButton, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return row(101) && row(102); }, kWaitMs));
 
-    // The node list shows the service's groups.
-    auto home = makeNodeHomePage(env);
-    NodeHomeStore store(home.get());
-    home->start();
-    home->dispatch(NodeActionCreator::reloadNodeData(true));
-    ASSERT_TRUE(waitUntil([&] { return !home->state().isReloading && home->state().groups.size() == 3; }, 30000));
-    QStringList names;
-    for (const GroupState &g : home->state().groups)
-        names << g.group.value("name").toString();
-    EXPECT_EQ(names, (QStringList{"免费节点", "VIP节点", "高级专线"}));
-    EXPECT_EQ(store.body(), "list");
-
-    // Pick the first demo node (disconnected: no channel call) and press the connect button.
-    home->dispatch(ItemActionCreator::pressItem(home->state().findItem(101)->item));
-    EXPECT_EQ(global.selectedNode().value("node_id").toInt(), 101);
+    // Pick the first demo node (disconnected: no channel call) and connect.
+    click(view, row(101), 0.3);
+    ASSERT_TRUE(waitUntil([&] { return global.selectedNode().value("node_id").toInt() == 101; }, kWaitMs));
     EXPECT_TRUE(channel.methods.isEmpty());
-    scaffold.press();
-    ASSERT_TRUE(waitUntil([&] { return proxy.vpnIsOpen() && !global.isSwitching(); }, 60000));
-    EXPECT_EQ(store.statusText(), "已连接");
+    click(view, connectButton);
+    ASSERT_TRUE(waitUntil([&] { return proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
+    EXPECT_EQ(channel.methods, QStringList{"startVPN"});
+    EXPECT_EQ(channel.starts.last().value("server").toString(), "127.0.0.1");
+    EXPECT_EQ(store->statusText(), "已连接");
     EXPECT_EQ(viaSocks(socksPort, node.originPort()), "hello-origin");
     EXPECT_TRUE(node.log().contains(QString("requested connection to 127.0.0.1:%1").arg(node.originPort())));
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
 
     // Another node while connected: one stop and one start, onto it.
     channel.methods.clear();
-    home->dispatch(ItemActionCreator::pressItem(home->state().findItem(102)->item));
-    ASSERT_TRUE(waitUntil([&] { return channel.methods.size() == 2 && proxy.vpnIsOpen() && !global.isSwitching(); }, 60000));
+    click(view, row(102), 0.3);
+    ASSERT_TRUE(waitUntil(
+        [&] { return channel.methods.size() == 2 && proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
     EXPECT_EQ(channel.methods, (QStringList{"stopVPN", "startVPN"}));
     EXPECT_EQ(global.selectedNode().value("node_id").toInt(), 102);
-    EXPECT_EQ(home->state().selectedNodeId, 102);
+    EXPECT_EQ(home()->state().selectedNodeId, 102);
+    EXPECT_EQ(global.localData.value("socks5ProxyPort").toInt(), socksPort) << "no failed start on the way";
     EXPECT_EQ(viaSocks(socksPort, node.originPort()), "hello-origin");
 
     // A mode change from the settings page restarts once.
@@ -183,8 +200,8 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
     auto settings = makeNodeSettingsPage(env);
     settings->start();
     settings->dispatch(SettingsActionCreator::setProxyMode(4));
-    ASSERT_TRUE(waitUntil([&] { return channel.methods.size() >= 2 && proxy.vpnIsOpen() && !global.isSwitching(); }, 60000));
-    waitUntil([] { return false; }, 1500);
+    ASSERT_TRUE(waitUntil(
+        [&] { return channel.methods.size() >= 2 && proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
     EXPECT_EQ(channel.methods, (QStringList{"stopVPN", "startVPN"}));
     EXPECT_EQ(channel.starts.last().value("proxyMode").toInt(), 4);
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'"); // manual mode leaves it off
@@ -195,17 +212,22 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
     settings = makeNodeSettingsPage(env);
     settings->start();
     settings->dispatch(SettingsActionCreator::setProxyMode(3));
-    ASSERT_TRUE(waitUntil([&] { return channel.starts.last().value("proxyMode").toInt() == 3 && proxy.vpnIsOpen() && !global.isSwitching(); }, 60000));
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            return channel.starts.last().value("proxyMode").toInt() == 3 && proxy.vpnIsOpen() &&
+                   !global.isSwitching();
+        },
+        kWaitMs));
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
     settings->dispose();
-    scaffold.press();
-    ASSERT_TRUE(waitUntil([&] { return !proxy.vpnIsOpen() && !global.isSwitching(); }, 60000));
+    click(view, connectButton);
+    ASSERT_TRUE(waitUntil([&] { return !proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
     EXPECT_FALSE(isAccepting(socksPort));
     EXPECT_FALSE(isAccepting(socksPort - 1));
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
-    EXPECT_EQ(store.statusText(), "未连接");
+    EXPECT_EQ(store->statusText(), "未连接");
 
-    home->dispose();
-    scaffold.dispose();
+    settings.reset(); // pages go before the services they were built with
+    app.reset();
     qunsetenv("SSL_CERT_FILE");
 }

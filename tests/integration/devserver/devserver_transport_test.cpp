@@ -4,6 +4,7 @@
 #include "DevServerWire.h"
 #include "common/Encrypt.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -267,6 +268,39 @@ TEST_F(Transport, EndpointListAndUploads) {
     EXPECT_NE(
         QJsonDocument::fromJson(QByteArray::fromStdString(refused->body)).object().value("code").toInt(), 0);
     EXPECT_EQ(http->Get("/uploads/000000000000000000000000.jpg")->status, 404);
+}
+
+TEST_F(Transport, StaticPicturesServeRealFlagsAndAPlaceholderElsewhere) {
+    const QString flags = DevServerOptions().flagsDir;
+    QFile sg(flags + "/sg.svg");
+    ASSERT_TRUE(sg.open(QIODevice::ReadOnly)) << "iso-flags-svg is installed";
+    const std::string sgSvg = sg.readAll().toStdString();
+
+    struct Case {
+        const char *path;
+        const char *contentType;
+        std::string body; // empty: the one-pixel placeholder
+    };
+    const Case cases[] = {
+        {"/static/flags/sg.png", "image/svg+xml", sgSvg},
+        {"/static/flags/qq.png", "image/png", {}},       // no such flag
+        {"/static/flags/SG.png", "image/png", {}},       // codes are lower case
+        {"/static/flags/sgp.png", "image/png", {}},      // and two letters
+        {"/static/flags/_generic.png", "image/png", {}}, // not a country, though the folder has it
+        {"/static/logo.png", "image/png", {}},
+    };
+    for (const Case &c : cases) {
+        auto res = http->Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, 200) << c.path;
+        EXPECT_EQ(res->get_header_value("Content-Type"), c.contentType) << c.path;
+        if (!c.body.empty())
+            EXPECT_EQ(res->body, c.body) << c.path;
+        else
+            EXPECT_EQ(res->body.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8)) << c.path;
+    }
+    // Nothing outside the flag folder is reachable through the flag path.
+    EXPECT_EQ(http->Get("/static/flags/../../etc/passwd.png")->body.find("root:"), std::string::npos);
 }
 
 TEST_F(Transport, StopEndsAPendingDelay) {

@@ -1,8 +1,10 @@
 // The node screens in the real root view, offscreen, against the reference service in-process:
 // the list, a probed row, the ban dialog, the check-in dialogs, the settings page with developer
-// mode on and the subscription page, each saved as a screenshot in both themes.
+// mode on and the subscription page, each saved as a screenshot in both themes; and the list's
+// pull-to-refresh header driven with the mouse.
 
 #include "DevServer.h"
+#include "common/CloudApi.h"
 #include "common/Global.h"
 #include "common/ProxyService.h"
 #include "common/Settings.h"
@@ -20,6 +22,7 @@
 #include "widgets/node/home/checkin/DailyCheckInAction.h"
 #include "widgets/node/home/group/item/ItemAction.h"
 
+#include <QJSValue>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -44,6 +47,60 @@ public:
 
 constexpr int kWaitMs = 30000;
 
+QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
+    if (!item)
+        return nullptr;
+    if (match(item))
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findItem(child, match))
+            return found;
+    return nullptr;
+}
+
+QList<QQuickItem *> findItems(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
+    QList<QQuickItem *> found;
+    if (!item)
+        return found;
+    if (match(item))
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        found << findItems(child, match);
+    return found;
+}
+
+bool shownOnScreen(QQuickItem *item) {
+    for (QQuickItem *i = item; i; i = i->parentItem())
+        if (!i->isVisible() || i->opacity() == 0)
+            return false;
+    return true;
+}
+
+// One field of a QML `var` property holding an object.
+QString field(QQuickItem *item, const char *property, const QString &key) {
+    const QVariant v = item->property(property);
+    if (v.metaType() == QMetaType::fromType<QJSValue>())
+        return v.value<QJSValue>().property(key).toString();
+    return v.toMap().value(key).toString();
+}
+
+QQuickItem *named(QQuickView &view, const QString &name) {
+    return findItem(view.contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
+}
+
+/// Material icons whose name has no glyph in our table draw nothing (or a stray box): every icon
+/// on screen must have one.
+QStringList blankIcons(QQuickView &view) {
+    QStringList blank;
+    for (QQuickItem *i : findItems(view.contentItem(), [](QQuickItem *i) {
+             return i->property("name").isValid() && i->property("size").isValid() &&
+                    i->property("text").isValid() && shownOnScreen(i);
+         }))
+        if (i->property("text").toString().isEmpty() && !i->property("name").toString().isEmpty())
+            blank << i->property("name").toString();
+    return blank;
+}
+
 struct NodeUi : ::testing::TestWithParam<bool> {
     static void SetUpTestSuite() {
         DevServerOptions options;
@@ -64,7 +121,10 @@ struct NodeUi : ::testing::TestWithParam<bool> {
         platform.window = nullptr;
         platform.proxyChannel = &channel;
         platform.apiRootOverride = server->baseUrl();
+        // Each run its own accounts (the device id is fixed), and no endpoint list from the internet.
+        server->reset();
         root = std::make_unique<AppRoot>(platform);
+        root->env().cloudApi->mirrorLocations.clear();
         root->attach(&view);
         view.show();
     }
@@ -83,14 +143,18 @@ struct NodeUi : ::testing::TestWithParam<bool> {
         waitUntil([] { return false; }, 450);
         return true;
     }
-    bool waitForPath(const QString &path) { return waitUntil([&] { return nav()->topPath() == path; }, kWaitMs) && settle(); }
+    bool waitForPath(const QString &path) {
+        return waitUntil([&] { return nav()->topPath() == path; }, kWaitMs) && settle();
+    }
     void shoot(const QString &name) {
         const QString file = QStringLiteral(POMAREL_SCREENSHOT_DIR "/node-%1-%2.png").arg(name, GetParam() ? "dark" : "light");
         const QString error = Screenshot::save(view, file, kWaitMs);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     }
     DialogModel *dialogs() const { return root->uiKit()->dialogs(); }
-    bool waitDialogs(int n) { return waitUntil([&] { return dialogs()->openCount() == n; }, kWaitMs) && settle(); }
+    bool waitDialogs(int n) {
+        return waitUntil([&] { return dialogs()->openCount() == n; }, kWaitMs) && settle();
+    }
 
     static DevServer *server;
     TestWorld fakes;
@@ -104,7 +168,8 @@ DevServer *NodeUi::server = nullptr;
 
 TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     // Straight to the scaffold: the guide of this version counts as seen.
-    ASSERT_TRUE(waitUntil([&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; }, kWaitMs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; }, kWaitMs));
     if (nav()->topPath() == "/home/guide")
         nav()->pushReplacementNamed("/home/scaffold");
     ASSERT_TRUE(waitForPath("/home/scaffold"));
@@ -113,10 +178,32 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     nodePage()->dispatch(NodeActionCreator::updateMainUI());
     settle();
     shoot("01-list");
+    EXPECT_EQ(blankIcons(view), QStringList());
+
+    // The announcement bar follows the theme: a dark band in the dark theme, the light highlight
+    // otherwise, and never the light band on a dark page.
+    QQuickItem *bar = named(view, "announcementBar");
+    ASSERT_TRUE(bar && shownOnScreen(bar));
+    const QColor band = bar->property("color").value<QColor>();
+    EXPECT_EQ(band.lightness() < 128, GetParam()) << band.name().toStdString();
+    EXPECT_FALSE(named(view, "announcementText")->property("text").toString().isEmpty());
+
+    // A network flag is the country's picture, not a placeholder pixel.
+    QQuickItem *networkFlag = nullptr;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            networkFlag = findItem(view.contentItem(), [](QQuickItem *i) {
+                return field(i, "flag", "kind") == "network" && i->property("status").toInt() == 1;
+            });
+            return networkFlag != nullptr;
+        },
+        kWaitMs));
+    EXPECT_GT(networkFlag->implicitWidth(), 16) << networkFlag->property("source").toString().toStdString();
 
     // Every row measured (the demo nodes point at a closed loopback port), and one picked.
     Page<NodeState> *page = nodePage();
-    ASSERT_TRUE(waitUntil([&] { return page->state().findItem(101)->item.value("delay").isValid(); }, kWaitMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return page->state().findItem(101)->item.value("delay").isValid(); }, kWaitMs));
     page->dispatch(ItemActionCreator::pressItem(page->state().findItem(101)->item));
     page->dispatch(ItemActionCreator::netCollectingItem(102, true));
     settle();
@@ -142,8 +229,15 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     page->dispatch(DailyCheckInActionCreator::pressDailyCheckIn());
     ASSERT_TRUE(waitDialogs(1));
     shoot("04-checkin-ask");
+    // The header is the check-in picture, loaded.
+    QQuickItem *picture = named(view, "diyHeadPicture");
+    ASSERT_TRUE(picture && shownOnScreen(picture));
+    EXPECT_EQ(picture->property("status").toInt(), 1) << picture->property("source").toString().toStdString();
+    EXPECT_EQ(blankIcons(view), QStringList());
     dialogs()->press(dialogs()->topId(), "yes");
-    ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1 && dialogs()->openSpecs().last().title == "签到成功！"; }, kWaitMs));
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialogs()->openCount() == 1 && dialogs()->openSpecs().last().title == "签到成功！"; },
+        kWaitMs));
     settle();
     shoot("05-checkin-result");
     dialogs()->closeTop();
@@ -161,9 +255,66 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     auto toSettings = nav()->jump("/node/settings");
     ASSERT_TRUE(waitForPath("/node/settings"));
     shoot("07-settings-developer");
+    EXPECT_EQ(blankIcons(view), QStringList());
     auto toSubscribe = nav()->jump("/node/settings/subscribe");
     ASSERT_TRUE(waitForPath("/node/settings/subscribe"));
     shoot("08-subscribe");
+}
+
+TEST_P(NodeUi, PullToRefreshShowsItsStatesThenGetsOutOfTheWay) {
+    ASSERT_TRUE(waitUntil(
+        [&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; }, kWaitMs));
+    if (nav()->topPath() == "/home/guide")
+        nav()->pushReplacementNamed("/home/scaffold");
+    ASSERT_TRUE(waitForPath("/home/scaffold"));
+    ASSERT_TRUE(waitUntil([&] { return nodePage() && nodePage()->state().groups.size() == 3; }, kWaitMs));
+    settle();
+
+    QQuickItem *list = named(view, "nodeList");
+    ASSERT_TRUE(list && shownOnScreen(list));
+    QQuickItem *header = list->property("refreshHeader").value<QQuickItem *>();
+    ASSERT_NE(header, nullptr);
+    // At rest the header is out of sight: wholly above the list's top edge, where the list clips,
+    // and the first row starts right at that edge.
+    const auto headerOutOfSight = [&] {
+        return !shownOnScreen(header) || header->mapToItem(list, QPointF(0, header->height())).y() <= 0.5;
+    };
+    const auto firstRowAtTop = [&] {
+        const qreal top = list->property("originY").toReal() - list->property("contentY").toReal();
+        return qAbs(top) < 0.5;
+    };
+    EXPECT_TRUE(list->clip());
+    EXPECT_EQ(list->property("refreshStatus").toInt(), 0);
+    EXPECT_TRUE(headerOutOfSight());
+    EXPECT_TRUE(firstRowAtTop());
+    shoot("09-list-at-rest");
+
+    // A pull well past the header's height, released: the page refreshes, the header says it is
+    // done, then slides away and the list is back at rest.
+    const int refreshEndsBefore = nodePage()->state().refreshEnds;
+    QList<int> seen;
+    const QPoint from = list->mapToScene(QPointF(list->width() / 2, 40)).toPoint();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, from);
+    for (int dy = 10; dy <= 300; dy += 10) {
+        QTest::mouseMove(&view, from + QPoint(0, dy), 10);
+        seen << list->property("refreshStatus").toInt();
+    }
+    EXPECT_TRUE(seen.contains(1)) << "armed once pulled past the header";
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, from + QPoint(0, 300), 10);
+    EXPECT_EQ(nodePage()->state().refreshEnds, refreshEndsBefore + 1) << "the pull reached the page";
+    EXPECT_EQ(list->property("refreshStatus").toInt(), 3);
+    EXPECT_EQ(field(header, "look", "text"), "完成更新");
+    EXPECT_FALSE(headerOutOfSight()) << "y " << header->y() << " originY "
+                                     << list->property("originY").toReal() << " contentY "
+                                     << list->property("contentY").toReal();
+    shoot("10-refresh-completed");
+    ASSERT_TRUE(waitUntil(
+        [&] { return list->property("refreshStatus").toInt() == 0 && !list->property("moving").toBool(); },
+        kWaitMs));
+    EXPECT_TRUE(headerOutOfSight());
+    EXPECT_TRUE(firstRowAtTop());
+    EXPECT_EQ(list->property("topMargin").toReal(), 0);
+    shoot("11-list-after-refresh");
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, NodeUi, ::testing::Values(false, true),

@@ -149,8 +149,11 @@ TEST(NodeHome, ReducersAndLooks) {
         s.unreadMessages = c.unread;
         EXPECT_EQ(NodeHomeLook::showAnnouncement(s, c.flag), c.shown) << c.unread << c.flag;
     }
-    s.announcement = QVariant();
-    EXPECT_FALSE(NodeHomeLook::showAnnouncement(s, true));
+    for (const QVariant &none : {QVariant(), QVariant(QVariantMap{}), QVariant(QVariantMap{{"title", "t"}}),
+                                 QVariant(QVariantMap{{"concat_text", "  "}})}) {
+        s.announcement = none;
+        EXPECT_FALSE(NodeHomeLook::showAnnouncement(s, true)) << none.toMap().size();
+    }
     EXPECT_EQ(NodeHomeLook::announcementSpeed(QString(100, 'a')), 20);
     EXPECT_EQ(NodeHomeLook::announcementSpeed(QString(101, 'a')), 40);
     EXPECT_EQ(NodeHomeLook::status(true, true).first, "切换中");

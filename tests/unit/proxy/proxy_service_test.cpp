@@ -152,6 +152,26 @@ TEST_F(ProxyServiceTest, FailedStartMovesThePortAndSavesLater) {
     }
 }
 
+TEST_F(ProxyServiceTest, StopDuringTheConnectDelayLeavesTheStartGood) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    w.global->localData.insert("socks5ProxyPort", 20001);
+    w.channel.reply(true);
+    w.random.script = {900};
+    auto start = track(proxy.startProxy());
+    settleSleep();
+
+    // The user disconnects before the start's delay has run out.
+    w.channel.reply(false);
+    auto stop = track(proxy.stopProxy());
+    settleSleep(2);
+    w.clock.advance(900);
+    settle([&] { return start->done && *stop; });
+    EXPECT_EQ(start->value, std::optional<bool>(true));
+    EXPECT_EQ(w.global->localData["socks5ProxyPort"].toInt(), 20001);
+    EXPECT_TRUE(w.toast.texts.isEmpty());
+}
+
 TEST_F(ProxyServiceTest, StartWhileConnectedAnswersAtOnce) {
     w.loadGlobalData();
     w.selectNode(42);

@@ -1,12 +1,14 @@
 import QtQuick
 import Pomarel.Ui
 
-// The standard dialog badge: a round gradient disc holding a white icon.
+// The standard dialog badge: a round gradient disc holding a white icon, or one of the program's
+// pictures when `icon` names an image ("assets/images/calendar.png").
 Rectangle {
     id: root
     property string icon: "notifications"
     property color from: "#FFDA23"
     property color to: "#FFBB33"
+    readonly property bool picture: icon.startsWith("assets/")
 
     implicitWidth: 95
     implicitHeight: 95
@@ -17,8 +19,19 @@ Rectangle {
     }
     Icon {
         anchors.centerIn: parent
-        name: root.icon
+        visible: !root.picture
+        name: root.picture ? "" : root.icon
         size: 60
         color: "white"
+    }
+    Image {
+        objectName: "diyHeadPicture"
+        anchors.centerIn: parent
+        visible: root.picture
+        width: 60
+        height: 60
+        source: root.picture ? Ui.asset(root.icon) : ""
+        sourceSize: Qt.size(120, 120)
+        fillMode: Image.PreserveAspectFit
     }
 }

@@ -2,8 +2,10 @@ import QtQuick
 import Pomarel.Ui
 
 // A list with the pull-to-refresh header above its content and, for paged lists, the footer below.
-// The page says how its refresh goes (`refreshing`, then `refreshFailed` or not); the header follows
-// the pull: idle, armed past its height, refreshing while held open, completed for 600 ms.
+// The header rides just above the first row, so at rest it is out of sight and the rows start at
+// the list's top. Pulled past its height and let go, it is held open while the page refreshes;
+// then it says "完成更新" (or the failure) for 600 ms and slides away with the content.
+// The page ends a refresh either through `refreshing` going false, or by calling endRefresh().
 ListView {
     id: list
     property bool refreshing: false
@@ -16,15 +18,31 @@ ListView {
     signal loadMoreRequested()
 
     readonly property real headerHeight: 60
+    // 0 idle, 1 armed, 2 refreshing, 3 completed, 4 failed
+    readonly property alias refreshStatus: list._status
+    readonly property alias refreshHeader: header
     property int _status: 0
     property bool _held: false
 
+    function endRefresh(failed) {
+        if (_status !== 2)
+            return;
+        _status = failed ? 4 : 3;
+        settle.restart();
+    }
+
+    clip: true
     boundsBehavior: Flickable.DragOverBounds
     topMargin: _held ? headerHeight : 0
-    Behavior on topMargin { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
     onVerticalOvershootChanged: {
-        if (_status === 2 || _status === 3 || _status === 4)
+        if (_status === 3 || _status === 4) {
+            // The completed header goes back to idle once it has slid out of sight.
+            if (!_held && verticalOvershoot >= 0)
+                _status = 0;
+            return;
+        }
+        if (_status === 2)
             return;
         _status = (dragging && verticalOvershoot <= -headerHeight) ? 1 : 0;
     }
@@ -35,12 +53,7 @@ ListView {
             list.refreshRequested();
         }
     }
-    onRefreshingChanged: {
-        if (!refreshing && _status === 2) {
-            _status = refreshFailed ? 4 : 3;
-            settle.restart();
-        }
-    }
+    onRefreshingChanged: if (!refreshing) endRefresh(refreshFailed)
     onAtYEndChanged: if (atYEnd && footerStatus === 0 && count > 0) list.loadMoreRequested()
 
     Timer {
@@ -48,20 +61,26 @@ ListView {
         interval: 600
         onTriggered: {
             list._held = false;
-            list._status = 0;
+            // Content held in the margin is now past the top: move it back, header and all.
+            list.returnToBounds();
+            if (list.verticalOvershoot >= 0)
+                list._status = 0;
         }
     }
 
     RefreshHeader {
-        parent: list
+        id: header
+        objectName: "refreshHeader"
+        // In the content, right above the first row: it moves with the rows. (Declared here it
+        // would be a child of the list itself, not of its content.)
+        parent: list.contentItem
+        y: list.originY - height
         width: list.width
         height: list.headerHeight
-        y: list._held ? Math.max(0, -list.verticalOvershoot) : -list.verticalOvershoot - height
-        visible: list._held || list.verticalOvershoot < 0
+        visible: list._status !== 0 || list.verticalOvershoot < 0
         status: list._status
         serverTime: list.serverTime
         pagedList: list.pagedList
-        z: 2
     }
 
     footer: ListFooter {

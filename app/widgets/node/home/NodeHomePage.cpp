@@ -55,9 +55,12 @@ std::pair<QString, QColor> status(bool switching, bool connected) {
 }
 
 bool showAnnouncement(const NodeState &s, bool flagOn) {
-    // An empty map has nothing to scroll: the service sends one once every message is read.
+    // An empty map (what the service sends once every message is read) or a message without text
+    // has nothing to scroll: the bar would be an empty strip.
     return flagOn && s.unreadMessages > 0 && s.announcement.typeId() == QMetaType::QVariantMap &&
-           !s.announcement.toMap().isEmpty();
+           !Tools::getStringValue(s.announcement.toMap(), {QStringLiteral("concat_text")})
+                .trimmed()
+                .isEmpty();
 }
 
 int announcementSpeed(const QString &text) {

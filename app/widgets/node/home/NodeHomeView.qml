@@ -86,10 +86,11 @@ Rectangle {
 
     Rectangle {
         id: announcement
+        objectName: "announcementBar"
         anchors { top: appBar.bottom; left: parent.left; right: parent.right }
         height: view.store.showAnnouncement ? 30 : 0
         visible: view.store.showAnnouncement
-        color: "#FFFCF3"
+        color: Ui.theme.highlight
         clip: true
 
         Icon {
@@ -103,19 +104,31 @@ Rectangle {
             id: lane
             anchors { left: bell.right; leftMargin: 6; right: parent.right; rightMargin: 12; top: parent.top; bottom: parent.bottom }
             clip: true
+            // Each round starts with the text readable where it begins, waits a moment, scrolls it
+            // out to the left, and brings it back in from the right.
             Text {
                 id: marquee
+                objectName: "announcementText"
                 anchors.verticalCenter: parent.verticalCenter
                 text: view.store.announcementText
                 color: "#F79900"
                 font.pixelSize: 13
-                NumberAnimation on x {
-                    id: scroll
-                    running: announcement.visible && lane.width > 0
-                    from: lane.width
-                    to: -marquee.implicitWidth
-                    duration: Math.max(1, (lane.width + marquee.implicitWidth) / view.store.announcementSpeed * 1000)
-                    loops: Animation.Infinite
+                x: 0
+            }
+            SequentialAnimation {
+                id: scroll
+                running: announcement.visible && lane.width > 0 && marquee.implicitWidth > 0
+                loops: Animation.Infinite
+                readonly property real speed: Math.max(1, view.store.announcementSpeed)
+                PropertyAction { target: marquee; property: "x"; value: 0 }
+                PauseAnimation { duration: 1500 }
+                NumberAnimation {
+                    target: marquee; property: "x"; from: 0; to: -marquee.implicitWidth
+                    duration: Math.max(0, marquee.implicitWidth) / scroll.speed * 1000
+                }
+                NumberAnimation {
+                    target: marquee; property: "x"; from: lane.width; to: 0
+                    duration: Math.max(0, lane.width) / scroll.speed * 1000
                 }
             }
         }
@@ -128,10 +141,9 @@ Rectangle {
         }
         ToolTip.visible: announcementArea.containsMouse
         ToolTip.text: view.store.announcementTooltip
-        Connections {
-            target: view.store
-            function onAnnouncementChangesChanged() { scroll.restart() }
-        }
+        // A new message starts from its beginning.
+        property int changes: view.store.announcementChanges
+        onChangesChanged: if (scroll.running) scroll.restart()
     }
 
     Item {
@@ -150,49 +162,19 @@ Rectangle {
             onClicked: view.store.reload()
         }
 
-        ListView {
+        PullToRefreshListView {
             id: list
+            objectName: "nodeList"
             anchors.fill: parent
             visible: view.store.body === "list"
             model: view.store.rows
             reuseItems: true
             cacheBuffer: 400
-            boundsBehavior: Flickable.DragOverBounds
-            // 0 idle, 1 armed, 2 refreshing, 3 completed
-            property int refreshStatus: 0
-            readonly property real pull: -contentY - originY
-
-            onPullChanged: {
-                if (refreshStatus === 0 || refreshStatus === 1)
-                    refreshStatus = pull > 60 ? 1 : 0
-            }
-            onDraggingChanged: {
-                if (!dragging && refreshStatus === 1) {
-                    refreshStatus = 2
-                    view.store.pullToRefresh()
-                }
-            }
-            Connections {
-                target: view.store
-                function onRefreshEndsChanged() {
-                    list.refreshStatus = 3
-                    completedTimer.restart()
-                }
-            }
-            Timer {
-                id: completedTimer
-                interval: 600
-                onTriggered: list.refreshStatus = 0
-            }
-
-            RefreshHeader {
-                y: list.originY - height
-                width: list.width
-                z: 2
-                visible: list.pull > 0 || list.refreshStatus >= 2
-                status: list.refreshStatus
-                serverTime: view.store.serverTime
-            }
+            serverTime: view.store.serverTime
+            onRefreshRequested: view.store.pullToRefresh()
+            // The page closes the indicator as soon as the pull is taken (the refresh runs on).
+            property int refreshEnds: view.store.refreshEnds
+            onRefreshEndsChanged: list.endRefresh(false)
 
             delegate: Loader {
                 id: rowLoader

@@ -21,7 +21,7 @@ QCoro::Task<> explain(Context<NodeState> ctx, bool checkedIn) {
     const Env &env = ctx.env();
     DialogSpec spec;
     spec.header = DialogSpec::Header::custom;
-    spec.headerIcon = QStringLiteral("calendar_month");
+    spec.headerIcon = QStringLiteral("assets/images/calendar.png");
     spec.body = QString::fromUtf8(DailyCheckIn::explanation);
     spec.buttons = DialogSpec::Buttons::yesNo;
     spec.dismissOnTapOutside = true;
