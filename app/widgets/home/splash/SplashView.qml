@@ -9,12 +9,13 @@ Rectangle {
     color: Ui.theme.pageBackground
     Component.onCompleted: store.viewBuilt()
 
+    // Drawn at the window's design size (and @2x for dense screens): no scaling on the way in, so
+    // the first frame waits for one decode only.
     Image {
         objectName: "splashImage"
         anchors.fill: parent
         source: root.store.image
         fillMode: Image.PreserveAspectCrop
-        sourceSize: Qt.size(root.width * Ui.adapt.pixelRatio(), root.height * Ui.adapt.pixelRatio())
         smooth: true
     }
 }
