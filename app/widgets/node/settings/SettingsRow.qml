@@ -14,7 +14,8 @@ Rectangle {
     signal toggled(bool on)
 
     implicitHeight: 62
-    color: area.pressed ? Ui.theme.highlight : Ui.theme.card
+    // Rows sit on their rounded card: an opaque row would square its corners.
+    color: area.pressed ? Ui.theme.highlight : "transparent"
 
     MouseArea {
         id: area
