@@ -1,6 +1,7 @@
 #include "host/AppDelegate.h"
 #include "host/HostPaths.h"
 #include "host/MainWindow.h"
+#include "host/TerminationSignals.h"
 #include "main/AppRoot.h"
 
 #include <QApplication>
@@ -12,6 +13,14 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvix");
     QApplication::setApplicationDisplayName("Pomarel");
+    // From here on an end request from the system leaves the way the tray's "退出" does.
+    AppRoot *appRoot = nullptr;
+    TerminationSignals termination([&appRoot] {
+        if (appRoot)
+            appRoot->leave();
+        else
+            QCoreApplication::exit(0);
+    });
 
     QCommandLineParser parser;
     parser.addHelpOption();
@@ -41,6 +50,7 @@ int main(int argc, char *argv[]) {
     window.setApiRootOverride(apiRootOverride);
     QQuickView &view = window.view();
     AppRoot root(window.platform());
+    appRoot = &root;
     root.attach(&view);
     view.show();
 

@@ -41,8 +41,21 @@ QCoro::Task<> CloudApi::fetchAndUpdateApiUrl() {
     std::weak_ptr<int> life = m_life;
     if (!m_env.settings || !m_env.global)
         co_return;
-    const QString first = m_env.settings->getSystem(QStringLiteral("cloudApiUrl")).toString();
-    const QStringList locations = QStringList{first} + mirrorLocations;
+    // A session pointed at one service (tarvix --api-root) learns its addresses from that service
+    // only, under the list's usual path, and keeps nothing of it: the stored location and the
+    // built-in mirrors belong to the user's normal sessions.
+    const QString sessionRoot = m_env.platform.apiRootOverride;
+    const bool sessionOnly = !sessionRoot.isEmpty();
+    QString first;
+    QStringList locations;
+    if (sessionOnly) {
+        QUrl location(sessionRoot);
+        location.setPath(QUrl(QString::fromUtf8(BuildConfig::defaultCloudApiUrl)).path());
+        locations = {location.toString()};
+    } else {
+        first = m_env.settings->getSystem(QStringLiteral("cloudApiUrl")).toString();
+        locations = QStringList{first} + mirrorLocations;
+    }
     std::optional<QVariantMap> list;
     for (const QString &location : locations) {
         list = co_await _fetchDataByUrl(location);
@@ -56,7 +69,7 @@ QCoro::Task<> CloudApi::fetchAndUpdateApiUrl() {
         co_return;
     }
     const QString cloud = Tools::getStringValue(*list, {QStringLiteral("data"), QStringLiteral("cloud_url")});
-    if (cloud != first)
+    if (!sessionOnly && cloud != first)
         m_env.settings->setSystem(QStringLiteral("cloudApiUrl"), cloud);
     Global &global = *m_env.global;
     const auto learn = [&](const QString &key, QVariantMap &target, const QString &targetKey) {

@@ -121,6 +121,12 @@ void AppRoot::applyFonts() {
     QGuiApplication::setFont(font);
 }
 
+void AppRoot::leave() {
+    QCoro::Task<> out = m_trayMenu->handleTrayMenuItemClick(
+        TrayMenuItem{.kind = TrayMenuItem::Kind::normal, .key = QStringLiteral("exit_app"), .label = QStringLiteral("退出")});
+    Q_UNUSED(out);
+}
+
 void AppRoot::attach(QQuickView *view) {
     m_view = view;
     applyFonts();

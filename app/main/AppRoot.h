@@ -44,6 +44,9 @@ public:
 
     /// Runs the start-up into the host's window: theme, window set-up, root view, first page.
     void attach(QQuickView *view);
+    /// The program's way out when the system asks it to end: the same as the tray's "退出" (the
+    /// proxy stops and the system proxy is handed back, then the process ends).
+    void leave();
     const Env &env() const { return m_env; }
     UiKit *uiKit() const { return m_uiKit; }
     MyAppPage *myApp() const { return m_myApp.get(); }

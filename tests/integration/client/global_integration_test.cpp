@@ -175,6 +175,24 @@ TEST(CloudEndpoints, MirrorChainUpdatesAddresses) {
     EXPECT_TRUE(Api::isResponseOk(s.await(c.api.invokeRequest("GET", "/user/app"))));
 }
 
+TEST(CloudEndpoints, ASessionPointedAtOneServiceAsksOnlyThatService) {
+    DevServerOptions o = quietOptions();
+    o.apiUrl1 = "http://127.0.0.1:1";
+    o.apiUrl2 = "http://127.0.0.1:2";
+    o.cloudUrl = "http://127.0.0.1:3/s3c/api-1011fsl.json";
+    ServedClient s(o);
+    ASSERT_TRUE(s.started);
+    ClientWorld &c = s.client;
+    c.world.env.platform.apiRootOverride = s.base;
+    const QString stored = deadRoot() + "/s3c/api-1011fsl.json";
+    c.world.settings->setSystem("cloudApiUrl", stored);
+    c.cloud.mirrorLocations = {deadRoot() + "/s3c/api-1011fsl.json"};
+    s.await(c.cloud.fetchAndUpdateApiUrl());
+    EXPECT_EQ(c.global.pageLinkData.value("api_alt"), o.apiUrl2);
+    EXPECT_EQ(c.world.settings->getSystem("cloudApiUrl"), stored) << "the session's list location is not kept";
+    EXPECT_EQ(c.api.getApiRootUrl(), s.base) << "the session's address still wins";
+}
+
 TEST(CloudEndpoints, NothingAnswersOrListWithoutCloudUrl) {
     ServedClient s;
     ASSERT_TRUE(s.started);
