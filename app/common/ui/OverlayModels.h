@@ -55,9 +55,9 @@ public:
 
     /// A button of dialog `id` was pressed.
     Q_INVOKABLE void press(int id, const QString &key);
-    /// The barrier around dialog `id` was tapped: closes it when its spec allows.
+    /// The barrier around dialog `id` was tapped: closes it when its `DialogSpec` allows.
     Q_INVOKABLE void tapOutside(int id);
-    /// The back key: closes the top dialog when its spec allows. True while any dialog is open,
+    /// The back key: closes the top dialog when its `DialogSpec` allows. True while any dialog is open,
     /// so the key never reaches the page under a dialog.
     Q_INVOKABLE bool backKey();
     /// The long press menu's "复制": the dialog's copy content to the clipboard.

@@ -27,7 +27,7 @@ DialogSpec standard(const QString &title, const QString &body);
 /// "GREEN" badges are green; every other style is orange.
 GradientStyle headGradient(const QString &style);
 
-/// The spec as the overlay reads it.
+/// A `DialogSpec` as the overlay reads it.
 QVariantMap toMap(const DialogSpec &spec);
 
 } // namespace StaticDialog
