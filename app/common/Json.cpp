@@ -68,46 +68,55 @@ private:
         }
     }
 
+    // Right after '{' or '[': true (and past it) when the container closes at once.
+    bool closesAt(char16_t close) {
+        skipSpace();
+        if (m_p < m_end && *m_p == close) {
+            ++m_p;
+            return true;
+        }
+        return false;
+    }
+
+    enum class Next { member, closed, malformed };
+    // After a member: a ',' announces another, `close` ends the container.
+    Next afterMember(char16_t close) {
+        skipSpace();
+        if (m_p < m_end && (*m_p == u',' || *m_p == close))
+            return *m_p++ == u',' ? Next::member : Next::closed;
+        return Next::malformed;
+    }
+
     bool readObject(QVariant &out, int depth) {
         if (depth > kMaxDepth)
             return false;
         ++m_p; // '{'
         QVariantMap map;
-        skipSpace();
-        if (m_p < m_end && *m_p == u'}') {
-            ++m_p;
-            out = QVariant(std::move(map));
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            if (m_p >= m_end || *m_p != u'"')
-                return false;
-            QString key;
-            if (!readString(key, true))
-                return false;
-            skipSpace();
-            if (m_p >= m_end || *m_p != u':')
-                return false;
-            ++m_p;
-            skipSpace();
-            QVariant value;
-            if (!readValue(value, depth))
-                return false;
-            map.insert(key, std::move(value));
-            skipSpace();
-            if (m_p >= m_end)
-                return false;
-            if (*m_p == u',') {
+        if (!closesAt(u'}')) {
+            Next next = Next::member;
+            while (next == Next::member) {
+                skipSpace();
+                if (m_p >= m_end || *m_p != u'"')
+                    return false;
+                QString key;
+                if (!readString(key, true))
+                    return false;
+                skipSpace();
+                if (m_p >= m_end || *m_p != u':')
+                    return false;
                 ++m_p;
-                continue;
+                skipSpace();
+                QVariant value;
+                if (!readValue(value, depth))
+                    return false;
+                map.insert(key, std::move(value));
+                next = afterMember(u'}');
             }
-            if (*m_p != u'}')
+            if (next == Next::malformed)
                 return false;
-            ++m_p;
-            out = QVariant(std::move(map));
-            return true;
         }
+        out = QVariant(std::move(map));
+        return true;
     }
 
     bool readArray(QVariant &out, int depth) {
@@ -115,31 +124,21 @@ private:
             return false;
         ++m_p; // '['
         QVariantList list;
-        skipSpace();
-        if (m_p < m_end && *m_p == u']') {
-            ++m_p;
-            out = QVariant(std::move(list));
-            return true;
-        }
-        for (;;) {
-            skipSpace();
-            QVariant value;
-            if (!readValue(value, depth))
-                return false;
-            list.append(std::move(value));
-            skipSpace();
-            if (m_p >= m_end)
-                return false;
-            if (*m_p == u',') {
-                ++m_p;
-                continue;
+        if (!closesAt(u']')) {
+            Next next = Next::member;
+            while (next == Next::member) {
+                skipSpace();
+                QVariant value;
+                if (!readValue(value, depth))
+                    return false;
+                list.append(std::move(value));
+                next = afterMember(u']');
             }
-            if (*m_p != u']')
+            if (next == Next::malformed)
                 return false;
-            ++m_p;
-            out = QVariant(std::move(list));
-            return true;
         }
+        out = QVariant(std::move(list));
+        return true;
     }
 
     static int hexValue(char16_t c) {
@@ -167,11 +166,16 @@ private:
         return true;
     }
 
+    // Past the characters a string holds as they are (no quote, backslash or control character).
+    void skipPlain() {
+        while (m_p < m_end && *m_p != u'"' && *m_p != u'\\' && *m_p >= 0x20)
+            ++m_p;
+    }
+
     bool readString(QString &out, bool isKey) {
         ++m_p; // '"'
         const char16_t *start = m_p;
-        while (m_p < m_end && *m_p != u'"' && *m_p != u'\\' && *m_p >= 0x20)
-            ++m_p;
+        skipPlain();
         if (m_p >= m_end || *m_p < 0x20)
             return false;
         if (*m_p == u'"') {
@@ -200,8 +204,7 @@ private:
                 return false;
             if (c != u'\\') {
                 const char16_t *run = m_p;
-                while (m_p < m_end && *m_p != u'"' && *m_p != u'\\' && *m_p >= 0x20)
-                    ++m_p;
+                skipPlain();
                 out.append(QStringView(run, m_p - run));
                 continue;
             }
