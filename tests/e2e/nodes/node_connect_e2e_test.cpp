@@ -13,6 +13,7 @@
 #include "host/testing/TrojanNode.h"
 #include "main/AppRoot.h"
 #include "routers/Navigator.h"
+#include "support/QuickItems.h"
 #include "support/TestWorld.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/node/home/NodeHomePage.h"
@@ -51,22 +52,7 @@ private:
     ProxyChannel &m_inner;
 };
 
-QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
-    if (!item)
-        return nullptr;
-    if (match(item))
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, match))
-            return found;
-    return nullptr;
-}
 
-/// A user's click: pressed and released on the item's point at (fx, fy) of its size.
-void click(QQuickView &view, QQuickItem *item, qreal fx = 0.5, qreal fy = 0.5) {
-    const QPointF at = item->mapToScene(QPointF(item->width() * fx, item->height() * fy));
-    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, at.toPoint());
-}
 
 QString gsettings(const QString &schema, const QString &key) {
     QProcess p;
@@ -160,22 +146,22 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
 
     // What the user presses: a node's row (left of its star) and the round connect button.
     const auto row = [&](qint64 nodeId) {
-        return findItem(view.contentItem(), [nodeId](QQuickItem *i) {
+        return QuickItems::find(view.contentItem(), [nodeId](QQuickItem *i) {
             const auto *data = i->property("row").value<QObject *>();
             return data && i->isVisible() && i->height() > 0 &&
                    data->property("nodeId").toLongLong() == nodeId;
         });
     };
     QQuickItem *connectButton =
-        findItem(view.contentItem(), [](QQuickItem *i) { return i->objectName() == "connectButton"; });
+        QuickItems::find(view.contentItem(), [](QQuickItem *i) { return i->objectName() == "connectButton"; });
     ASSERT_NE(connectButton, nullptr);
     ASSERT_TRUE(waitUntil([&] { return row(101) && row(102); }, kWaitMs));
 
     // Pick the first demo node (disconnected: no channel call) and connect.
-    click(view, row(101), 0.3);
+    QuickItems::click(view, row(101), 0.3);
     ASSERT_TRUE(waitUntil([&] { return global.selectedNode().value("node_id").toInt() == 101; }, kWaitMs));
     EXPECT_TRUE(channel.methods.isEmpty());
-    click(view, connectButton);
+    QuickItems::click(view, connectButton);
     ASSERT_TRUE(waitUntil([&] { return proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
     EXPECT_EQ(channel.methods, QStringList{"startVPN"});
     EXPECT_EQ(channel.starts.last().value("server").toString(), "127.0.0.1");
@@ -186,7 +172,7 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
 
     // Another node while connected: one stop and one start, onto it.
     channel.methods.clear();
-    click(view, row(102), 0.3);
+    QuickItems::click(view, row(102), 0.3);
     ASSERT_TRUE(waitUntil(
         [&] { return channel.methods.size() == 2 && proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
     EXPECT_EQ(channel.methods, (QStringList{"stopVPN", "startVPN"}));
@@ -220,7 +206,7 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
         kWaitMs));
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
     settings->dispose();
-    click(view, connectButton);
+    QuickItems::click(view, connectButton);
     ASSERT_TRUE(waitUntil([&] { return !proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
     EXPECT_FALSE(isAccepting(socksPort));
     EXPECT_FALSE(isAccepting(socksPort - 1));

@@ -14,6 +14,7 @@
 #include "main/AppRoot.h"
 #include "platform/ProxyChannel.h"
 #include "routers/Navigator.h"
+#include "support/QuickItems.h"
 #include "support/Screenshot.h"
 #include "support/TestWorld.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
@@ -47,27 +48,7 @@ public:
 
 constexpr int kWaitMs = 30000;
 
-QQuickItem *findItem(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
-    if (!item)
-        return nullptr;
-    if (match(item))
-        return item;
-    for (QQuickItem *child : item->childItems())
-        if (QQuickItem *found = findItem(child, match))
-            return found;
-    return nullptr;
-}
 
-QList<QQuickItem *> findItems(QQuickItem *item, const std::function<bool(QQuickItem *)> &match) {
-    QList<QQuickItem *> found;
-    if (!item)
-        return found;
-    if (match(item))
-        found << item;
-    for (QQuickItem *child : item->childItems())
-        found << findItems(child, match);
-    return found;
-}
 
 bool shownOnScreen(QQuickItem *item) {
     for (QQuickItem *i = item; i; i = i->parentItem())
@@ -85,14 +66,14 @@ QString field(QQuickItem *item, const char *property, const QString &key) {
 }
 
 QQuickItem *named(QQuickView &view, const QString &name) {
-    return findItem(view.contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
+    return QuickItems::find(view.contentItem(), [&](QQuickItem *i) { return i->objectName() == name; });
 }
 
 /// Material icons whose name has no glyph in our table draw nothing (or a stray box): every icon
 /// on screen must have one.
 QStringList blankIcons(QQuickView &view) {
     QStringList blank;
-    for (QQuickItem *i : findItems(view.contentItem(), [](QQuickItem *i) {
+    for (QQuickItem *i : QuickItems::findAll(view.contentItem(), [](QQuickItem *i) {
              return i->property("name").isValid() && i->property("size").isValid() &&
                     i->property("text").isValid() && shownOnScreen(i);
          }))
@@ -192,7 +173,7 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     QQuickItem *networkFlag = nullptr;
     ASSERT_TRUE(waitUntil(
         [&] {
-            networkFlag = findItem(view.contentItem(), [](QQuickItem *i) {
+            networkFlag = QuickItems::find(view.contentItem(), [](QQuickItem *i) {
                 return field(i, "flag", "kind") == "network" && i->property("status").toInt() == 1;
             });
             return networkFlag != nullptr;

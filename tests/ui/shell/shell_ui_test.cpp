@@ -12,6 +12,7 @@
 #include "main/AppRoot.h"
 #include "platform/ProxyChannel.h"
 #include "routers/Navigator.h"
+#include "support/QuickItems.h"
 #include "support/Screenshot.h"
 #include "support/TestWorld.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
@@ -94,8 +95,7 @@ struct UiRun {
     }
     void click(QQuickItem *item) {
         ASSERT_NE(item, nullptr);
-        const QPointF p = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
-        QTest::mouseClick(&view, Qt::LeftButton, {}, p.toPoint());
+        QuickItems::click(view, item);
     }
 
     QQuickView view;
