@@ -89,12 +89,11 @@ QCoro::Task<int> Network::pingMs(QString address, int port) {
     else if (elapsed > timeoutMs - 200)
         result = timeoutValue;
     else if (!self)
-        co_return static_cast<int>(std::max<qint64>(elapsed, 1)); // the cache and the random source went with it
+        co_return static_cast<int>(std::max<qint64>(elapsed, 1)); // the random source went with the owner
     else
         result = figureFrom(elapsed, 105, 111);
-    if (!self)
-        co_return result;
-    m_pingResult.insert(key, result);
+    if (self)
+        m_pingResult.insert(key, result);
     co_return result;
 }
 

@@ -89,14 +89,14 @@ void ProxyService::updateTrayMenu() {
 }
 
 QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
-    const QVariantMap node = m_env.global ? m_env.global->selectedNode() : QVariantMap();
+    if (!m_env.global)
+        co_return std::nullopt;
+    const QVariantMap node = m_env.global->selectedNode();
     const qint64 nodeId = Tools::getIntValue(node, {"node_id"}, 0);
     const bool disconnecting = m_vpnIsOpen;
     // Only a connect needs a node: a running proxy whose node was dropped from the list (or
     // cleared from the local data) must still be stoppable.
     if (!disconnecting && nodeId == 0)
-        co_return std::nullopt;
-    if (!m_env.global)
         co_return std::nullopt;
 
     // Decided once: the pair of switching marks stays balanced even if the page goes away meanwhile.
