@@ -153,11 +153,17 @@ TEST(GlobalService, RefreshTimerHonoursTheBackground) {
     EXPECT_TRUE(tick());
 }
 
-TEST(CloudEndpoints, MirrorChainUpdatesAddresses) {
+// A service whose endpoint list names addresses of its own (none of them answers).
+static DevServerOptions listedAddresses() {
     DevServerOptions o = quietOptions();
     o.apiUrl1 = "http://127.0.0.1:1";
     o.apiUrl2 = "http://127.0.0.1:2";
     o.cloudUrl = "http://127.0.0.1:3/s3c/api-1011fsl.json";
+    return o;
+}
+
+TEST(CloudEndpoints, MirrorChainUpdatesAddresses) {
+    const DevServerOptions o = listedAddresses();
     ServedClient s(o);
     ASSERT_TRUE(s.started);
     ClientWorld &c = s.client;
@@ -176,10 +182,7 @@ TEST(CloudEndpoints, MirrorChainUpdatesAddresses) {
 }
 
 TEST(CloudEndpoints, ASessionPointedAtOneServiceAsksOnlyThatService) {
-    DevServerOptions o = quietOptions();
-    o.apiUrl1 = "http://127.0.0.1:1";
-    o.apiUrl2 = "http://127.0.0.1:2";
-    o.cloudUrl = "http://127.0.0.1:3/s3c/api-1011fsl.json";
+    const DevServerOptions o = listedAddresses();
     ServedClient s(o);
     ASSERT_TRUE(s.started);
     ClientWorld &c = s.client;

@@ -137,6 +137,18 @@ struct NodeUi : ::testing::TestWithParam<bool> {
         return waitUntil([&] { return dialogs()->openCount() == n; }, kWaitMs) && settle();
     }
 
+    /// From the start to the scaffold's node list showing the service's three groups; the guide of
+    /// this version counts as seen.
+    bool openNodeList() {
+        if (!waitUntil([&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; },
+                       kWaitMs))
+            return false;
+        if (nav()->topPath() == "/home/guide")
+            nav()->pushReplacementNamed("/home/scaffold");
+        return waitForPath("/home/scaffold") &&
+               waitUntil([&] { return nodePage() && nodePage()->state().groups.size() == 3; }, kWaitMs);
+    }
+
     static DevServer *server;
     TestWorld fakes;
     HostChannel channel;
@@ -148,13 +160,7 @@ DevServer *NodeUi::server = nullptr;
 } // namespace
 
 TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
-    // Straight to the scaffold: the guide of this version counts as seen.
-    ASSERT_TRUE(waitUntil(
-        [&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; }, kWaitMs));
-    if (nav()->topPath() == "/home/guide")
-        nav()->pushReplacementNamed("/home/scaffold");
-    ASSERT_TRUE(waitForPath("/home/scaffold"));
-    ASSERT_TRUE(waitUntil([&] { return nodePage() && nodePage()->state().groups.size() == 3; }, kWaitMs));
+    ASSERT_TRUE(openNodeList());
     global()->uiVisibleData.insert("node_top_announcement", true);
     nodePage()->dispatch(NodeActionCreator::updateMainUI());
     settle();
@@ -243,12 +249,7 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
 }
 
 TEST_P(NodeUi, PullToRefreshShowsItsStatesThenGetsOutOfTheWay) {
-    ASSERT_TRUE(waitUntil(
-        [&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; }, kWaitMs));
-    if (nav()->topPath() == "/home/guide")
-        nav()->pushReplacementNamed("/home/scaffold");
-    ASSERT_TRUE(waitForPath("/home/scaffold"));
-    ASSERT_TRUE(waitUntil([&] { return nodePage() && nodePage()->state().groups.size() == 3; }, kWaitMs));
+    ASSERT_TRUE(openNodeList());
     settle();
 
     QQuickItem *list = named(view, "nodeList");
