@@ -7,6 +7,7 @@
 #include "host/HostPaths.h"
 #include "host/ProxyServiceHandler.h"
 #include "host/QtProxyChannel.h"
+#include "support/LogCapture.h"
 
 #include <QProcess>
 #include <QRandomGenerator>
@@ -16,29 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Collects what the loggers write while a test runs.
-struct LogCapture {
-    LogCapture() {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
-            if (s_lines)
-                *s_lines << msg;
-        });
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    bool has(const QString &part) const {
-        return std::any_of(lines.begin(), lines.end(), [&](const QString &l) { return l.contains(part); });
-    }
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
-};
 
 template <class T> bool finish(const std::shared_ptr<Outcome<T>> &outcome, int ms = 60'000) {
     return waitUntil([&] { return outcome->done; }, ms);

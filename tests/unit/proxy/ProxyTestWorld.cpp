@@ -2,24 +2,7 @@
 
 #include <QCoreApplication>
 
-QCoro::Task<> SteppedClock::sleep(int ms) {
-    co_await Wake{this, now + std::max(ms, 0)};
-}
-
-void SteppedClock::advance(qint64 ms) {
-    const qint64 target = now + ms;
-    while (!m_waiters.empty() && m_waiters.begin()->first <= target) {
-        auto first = m_waiters.begin();
-        now = std::max(now, first->first);
-        const auto handle = first->second;
-        m_waiters.erase(first);
-        handle.resume();
-    }
-    now = target;
-}
-
 ProxyWorld::ProxyWorld() {
-    env.clock = &clock;
     env.platform.proxyChannel = &channel;
     global = std::make_unique<Global>(env);
     env.global = global.get();

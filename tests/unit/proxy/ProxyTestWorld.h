@@ -8,31 +8,8 @@
 #include "support/TestWorld.h"
 
 #include <QCoroTask>
-#include <coroutine>
-#include <map>
 #include <memory>
 #include <optional>
-
-/// A clock moved by hand that resumes its sleepers directly, in deadline order, from advance().
-/// (Resuming through a queued signal per sleeper breaks when several fall due in one step.)
-class SteppedClock : public Clock {
-public:
-    qint64 nowMs() const override { return now; }
-    QCoro::Task<> sleep(int ms) override;
-    void advance(qint64 ms);
-    int sleepers() const { return static_cast<int>(m_waiters.size()); }
-    qint64 now = 1'700'000'000'000;
-
-private:
-    struct Wake {
-        SteppedClock *clock;
-        qint64 deadline;
-        bool await_ready() const noexcept { return false; }
-        void await_suspend(std::coroutine_handle<> h) { clock->m_waiters.emplace(deadline, h); }
-        void await_resume() const noexcept {}
-    };
-    std::multimap<qint64, std::coroutine_handle<>> m_waiters;
-};
 
 /// Actions of a stand-in node page, broadcast by the proxy service after a switch.
 enum class StandInNodeAction { updateMainUI };
@@ -51,7 +28,6 @@ struct ProxyWorld : TestWorld {
     /// Lets queued work run and moves the clock on in small steps until `done()`.
     bool runClockUntil(const std::function<bool()> &done, int stepMs = 10);
 
-    SteppedClock clock; // replaces the world's clock in env
     ScriptedChannel channel;
     std::unique_ptr<Global> global;
     std::unique_ptr<ProxyService> proxy;

@@ -1,33 +1,13 @@
 #include "ProxyTestWorld.h"
 #include "common/ProxyMode.h"
 #include "common/Settings.h"
+#include "support/LogCapture.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Collects what the loggers write while a test runs.
-struct LogCapture {
-    LogCapture() {
-        s_lines = &lines;
-        m_previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &msg) {
-            if (s_lines)
-                *s_lines << msg;
-        });
-    }
-    ~LogCapture() {
-        qInstallMessageHandler(m_previous);
-        s_lines = nullptr;
-    }
-    QString joined() const { return lines.join('\n'); }
-    QStringList lines;
-
-private:
-    static inline QStringList *s_lines = nullptr;
-    QtMessageHandler m_previous;
-};
 
 class ProxyServiceTest : public ::testing::Test {
 protected:
