@@ -1,3 +1,4 @@
+#include "PublishedNodes.h"
 #include "common/Global.h"
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
@@ -12,35 +13,9 @@
 // Building the node page from the published groups: the pure build, and the whole rebuild a page
 // does on every redraw request (build, state swap, the view's rows), for 500 and 5,000 nodes.
 
-QVariantList nodeGroups(int nodes, int perGroup = 50) {
-    QVariantList groups;
-    for (int first = 0; first < nodes; first += perGroup) {
-        QVariantList list;
-        for (int i = first; i < std::min(nodes, first + perGroup); ++i)
-            list.push_back(QVariantMap{
-                {"node_id", i + 1},
-                {"name", QString("节点 %1").arg(i + 1)},
-                {"server_ip", QString("10.0.%1.%2").arg(i / 250).arg(i % 250 + 1)},
-                {"server_port", 443},
-                {"password", "secret"},
-                {"ssl_sni", "node.example"},
-                {"connect_status", "NORMAL"},
-                {"image_url", "jp"},
-                {"tag_list", QStringList{"推荐", "Netflix"}},
-                {"bandwidth", "1Gbps"},
-                {"flow_calc_rate", 1.5},
-                {"load_speed", "35%"},
-                {"load_state", "HIGH"},
-                {"is_collected", false},
-            });
-        groups.push_back(QVariantMap{{"group_id", first / perGroup + 1}, {"name", "组"}, {"description", "说明"}, {"node_list", list}});
-    }
-    return groups;
-}
-
 static void BM_buildNodeState(benchmark::State &state) {
     NodeBuildInput in;
-    in.nodeGroupList = nodeGroups(static_cast<int>(state.range(0)));
+    in.nodeGroupList = publishedNodeGroups(static_cast<int>(state.range(0)));
     in.selectedNodeId = state.range(0) / 2;
     in.lastPing = [](const QString &, int) -> std::optional<int> { return 42; };
     for (auto _ : state)
@@ -55,7 +30,7 @@ static void BM_nodePageRebuild(benchmark::State &state) {
     env.broadcaster = &broadcaster;
     Global global(env);
     env.global = &global;
-    global.nodeGroupList = nodeGroups(static_cast<int>(state.range(0)));
+    global.nodeGroupList = publishedNodeGroups(static_cast<int>(state.range(0)));
     global.localData.insert("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
     auto page = makeNodeHomePage(env);
     NodeHomeStore store(page.get());

@@ -1,6 +1,7 @@
 // Peak memory of the client showing a 500-node list: the node home view, offscreen, over a page
 // built from 500 published nodes, scrolled from top to bottom. Prints the peak RSS in MB.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss [nodes]
+#include "PublishedNodes.h"
 #include "common/Global.h"
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
@@ -17,23 +18,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-QVariantList nodeGroups(int nodes, int perGroup = 50) {
-    QVariantList groups;
-    for (int first = 0; first < nodes; first += perGroup) {
-        QVariantList list;
-        for (int i = first; i < std::min(nodes, first + perGroup); ++i)
-            list.push_back(QVariantMap{
-                {"node_id", i + 1}, {"name", QString("节点 %1").arg(i + 1)}, {"server_ip", "10.0.0.1"},
-                {"server_port", 443}, {"connect_status", "NORMAL"}, {"image_url", "jp"},
-                {"tag_list", QStringList{"推荐", "Netflix"}}, {"bandwidth", "1Gbps"}, {"flow_calc_rate", 1.5},
-                {"load_speed", "35%"}, {"load_state", "HIGH"}, {"is_collected", i % 7 == 0},
-            });
-        groups.push_back(QVariantMap{{"group_id", first / perGroup + 1}, {"name", QString("分组 %1").arg(first / perGroup + 1)},
-                                     {"description", "说明"}, {"node_list", list}});
-    }
-    return groups;
-}
 
 void waitMs(int ms) {
     QElapsedTimer t;
@@ -52,7 +36,7 @@ int main(int argc, char **argv) {
     env.broadcaster = &broadcaster;
     Global global(env);
     env.global = &global;
-    global.nodeGroupList = nodeGroups(nodes);
+    global.nodeGroupList = publishedNodeGroups(nodes);
     global.uiVisibleData = {{"global_check_in", true}, {"node_need_more", true}};
     auto page = makeNodeHomePage(env);
     NodeHomeStore store(page.get());
