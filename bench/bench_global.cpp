@@ -3,6 +3,7 @@
 #include "common/Global.h"
 #include "framework/Env.h"
 #include "platform/Preferences.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -48,11 +49,15 @@ QString makeBody(int nodes) {
                                     {"flow_calc_rate", 1.0},
                                     {"tag_text", "推荐"},
                                     {"is_collected", i % 7 == 0}});
-        groups.append(QJsonObject{{"group_id", g + 1}, {"name", QStringLiteral("分组 %1").arg(g + 1)}, {"node_list", list}});
+        groups.append(QJsonObject{
+            {"group_id", g + 1}, {"name", QStringLiteral("分组 %1").arg(g + 1)}, {"node_list", list}});
     }
     const QJsonObject data{
-        {"user_data", QJsonObject{{"token", "t0ken"}, {"user_id", 10001}, {"email", "a@example.com"},
-                                  {"count_unread_message", 2}, {"vip_time_seconds", 86400}}},
+        {"user_data", QJsonObject{{"token", "t0ken"},
+                                  {"user_id", 10001},
+                                  {"email", "a@example.com"},
+                                  {"count_unread_message", 2},
+                                  {"vip_time_seconds", 86400}}},
         {"ui_visible_data", QJsonObject{{"global_check_in", true}, {"mine_entry_message", true}}},
         {"page_link_data", QJsonObject{{"api_alt", "https://alt.example"}, {"cs", "https://cs.example"}}},
         {"app_image_text_data", QJsonObject{{"server_time", "2026-12-16 10:00:00"}}},
@@ -62,19 +67,21 @@ QString makeBody(int nodes) {
         {"faq_group_list", QJsonArray{QJsonObject{{"name", "常见问题"}}}},
         {"unread_message_data", QJsonObject{{"title", "公告"}}},
     };
-    return QString::fromUtf8(
-        QJsonDocument(QJsonObject{{"code", 0}, {"message", ""}, {"data", data}}).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(QJsonDocument(QJsonObject{{"code", 0}, {"message", ""}, {"data", data}})
+                                 .toJson(QJsonDocument::Compact));
 }
 
 struct Fixture {
     explicit Fixture(int nodes)
         : raw(makeBody(nodes)) {
         env.platform.preferences = &prefs;
+        env.session = &session;
         global = std::make_unique<Global>(env);
         // A selected node in the middle of the list: the walk visits every node.
-        global->localData.insert("selectedNode", QVariantMap{{"node_id", nodes / 2 + 1}});
+        global->setLocal("selectedNode", QVariantMap{{"node_id", nodes / 2 + 1}});
     }
     MemoryPreferences prefs;
+    Session session;
     Env env;
     std::unique_ptr<Global> global;
     QString raw;

@@ -3,6 +3,7 @@
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
 #include "framework/RowListModel.h"
+#include "session/Session.h"
 #include "widgets/node/home/NodeAction.h"
 #include "widgets/node/home/NodeHomePage.h"
 #include "widgets/node/home/NodeStateBuilder.h"
@@ -15,8 +16,8 @@
 
 static void BM_buildNodeState(benchmark::State &state) {
     NodeBuildInput in;
-    in.nodeGroupList = publishedNodeGroups(static_cast<int>(state.range(0)));
-    in.selectedNodeId = state.range(0) / 2;
+    in.session.nodeGroups = publishedNodeGroups(static_cast<int>(state.range(0)));
+    in.session.local.insert("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
     in.lastPing = [](const QString &, int) -> std::optional<int> { return 42; };
     for (auto _ : state)
         benchmark::DoNotOptimize(buildNodeState(in));
@@ -27,12 +28,15 @@ BENCHMARK(BM_buildNodeState)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)
 static void BM_nodePageRebuild(benchmark::State &state) {
     Broadcaster broadcaster;
     Env env;
+    Session session;
     env.broadcaster = &broadcaster;
+    env.session = &session;
     Global global(env);
     env.global = &global;
-    global.nodeGroupList = publishedNodeGroups(static_cast<int>(state.range(0)));
-    global.localData.insert("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
-    auto page = makeNodeHomePage(env);
+    global.session().update(
+        [&](SessionData &d) { d.nodeGroups = publishedNodeGroups(static_cast<int>(state.range(0))); });
+    global.setLocal("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
+    auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
     NodeHomeStore store(page.get());
     page->start();
     for (auto _ : state)

@@ -6,6 +6,7 @@
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
 #include "framework/RowListModel.h"
+#include "session/Session.h"
 #include "widgets/node/home/NodeHomePage.h"
 
 #include <QElapsedTimer>
@@ -33,12 +34,16 @@ int main(int argc, char **argv) {
     const int nodes = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
     Broadcaster broadcaster;
     Env env;
+    Session session;
     env.broadcaster = &broadcaster;
+    env.session = &session;
     Global global(env);
     env.global = &global;
-    global.nodeGroupList = publishedNodeGroups(nodes);
-    global.uiVisibleData = {{"global_check_in", true}, {"node_need_more", true}};
-    auto page = makeNodeHomePage(env);
+    global.session().update([&](SessionData &d) { d.nodeGroups = publishedNodeGroups(nodes); });
+    global.session().update([&](SessionData &d) {
+        d.uiVisible = {{"global_check_in", true}, {"node_need_more", true}};
+    });
+    auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
     NodeHomeStore store(page.get());
     page->start();
 
@@ -72,8 +77,8 @@ int main(int argc, char **argv) {
     waitMs(300);
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("nodes=%d rows=%d peak_rss_mb=%.1f\n", nodes, store.rowModel() ? store.rowModel()->count() : 0,
-                usage.ru_maxrss / 1024.0);
+    std::printf("nodes=%d rows=%d peak_rss_mb=%.1f\n", nodes,
+                store.rowModel() ? store.rowModel()->count() : 0, usage.ru_maxrss / 1024.0);
     page->dispose();
     return 0;
 }

@@ -3,13 +3,13 @@
 #include "build_config.h"
 #include "common/ClientInfo.h"
 #include "common/Encrypt.h"
-#include "common/Global.h"
 #include "common/Json.h"
 #include "common/Logger.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
 #include "platform/Platform.h"
+#include "session/Session.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -99,7 +99,9 @@ QCoro::Task<> Api::initEnvironment() {
     if (!info)
         co_return;
     std::weak_ptr<int> life = m_life;
-    const QString version = m_env.global ? m_env.global->appVersion : QString::fromUtf8(BuildConfig::appVersion);
+    const QString sessionVersion = m_env.session ? m_env.session->value().appVersion : QString();
+    const QString version =
+        sessionVersion.isEmpty() ? QString::fromUtf8(BuildConfig::appVersion) : sessionVersion;
     const QString agent = co_await info->getUserAgent(version);
     if (life.expired())
         co_return;
@@ -235,7 +237,8 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
     const qint64 code = Tools::getIntValue(result, {QStringLiteral("code")}, 0);
     const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
     log.log(QStringLiteral("完成: code=%1, message=%2").arg(code).arg(message));
-    if (!message.isEmpty() && !(options.ignoreOkMessage && code == 0) && !(options.ignoreErrorMessage && code != 0))
+    if (!message.isEmpty() && !(options.ignoreOkMessage && code == 0) &&
+        !(options.ignoreErrorMessage && code != 0))
         toast(message, options.toastMessageDisplayMs);
     if (options.needReturnRaw)
         result.insert(QString::fromLatin1(rawResponseKey), text);
@@ -246,17 +249,19 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
 QCoro::Task<std::optional<QString>> Api::getGlobalData(int renew) {
     std::weak_ptr<int> life = m_life;
     RequestOptions options;
-    options.params = QVariantMap{{QStringLiteral("connected"), (vpnIsOpen && vpnIsOpen()) ? 1 : 0},
-                                 {QStringLiteral("force_load"), 1}};
+    options.params = QVariantMap{
+        {QStringLiteral("connected"), (m_env.session && m_env.session->value().vpnIsOpen) ? 1 : 0},
+        {QStringLiteral("force_load"), 1}};
     options.ignoreOkMessage = options.ignoreErrorMessage = (renew == 0);
     options.needReturnRaw = true;
     options.headerRemoveToken = (renew == 1);
     const QVariantMap result = co_await invokeRequest(
-        QStringLiteral("GET"), renew == 1 ? QStringLiteral("/user/account/renew") : QStringLiteral("/user/app"), options);
+        QStringLiteral("GET"),
+        renew == 1 ? QStringLiteral("/user/account/renew") : QStringLiteral("/user/app"), options);
     if (life.expired() || !isResponseOk(result, false))
         co_return std::nullopt;
-    if (m_env.global)
-        m_env.global->setGlobalApiLoaded();
+    if (m_env.session)
+        m_env.session->update([](SessionData &d) { d.globalApiLoaded = true; });
     co_return result.value(QString::fromLatin1(rawResponseKey)).toString();
 }
 
@@ -274,8 +279,9 @@ QString Api::getApiRootUrl() const {
     }
     if (!m_env.platform.apiRootOverride.isEmpty())
         return m_env.platform.apiRootOverride;
-    if (m_env.global) {
-        const QString stored = Tools::getStringValue(m_env.global->localData, {QStringLiteral("apiRootUrl")});
+    if (m_env.session) {
+        const QString stored =
+            Tools::getStringValue(m_env.session->value().local, {QStringLiteral("apiRootUrl")});
         if (!stored.isEmpty())
             return stored;
     }
@@ -283,25 +289,28 @@ QString Api::getApiRootUrl() const {
 }
 
 void Api::_assumeGoodApiRootUrl(const QString &address) {
-    if (m_env.global)
-        m_env.global->localData.insert(QStringLiteral("apiRootUrl"), address);
+    if (m_env.session)
+        m_env.session->setLocal(QStringLiteral("apiRootUrl"), address);
     _apiHostRetryMap.insert(address, 0);
 }
 
 void Api::_assumeBadApiRootUrl(const QString &address) {
     const int count = _apiHostRetryMap.value(address, 0) + 1;
     _apiHostRetryMap.insert(address, count);
-    if (count <= 3 || !m_env.global)
+    if (count <= 3 || !m_env.session)
         return;
     _apiHostRetryMap.insert(address, 0);
     const QString defaultRoot = getDefaultRootUrl();
-    QString alt = Tools::getStringValue(m_env.global->pageLinkData, {QStringLiteral("api_alt")});
+    QString alt = Tools::getStringValue(m_env.session->value().pageLinks, {QStringLiteral("api_alt")});
     if (alt.isEmpty())
         alt = defaultRoot;
     if (alt == address && address != defaultRoot)
         alt = defaultRoot;
-    m_env.global->pageLinkData.insert(QStringLiteral("api_alt"), address);
-    m_env.global->localData.insert(QStringLiteral("apiRootUrl"), alt);
+    m_env.session->update([&](SessionData &d) {
+        d.pageLinks.insert(QStringLiteral("api_alt"), address);
+        d.local.insert(QStringLiteral("apiRootUrl"), alt);
+    });
     _apiHostRetryMap.insert(alt, 0);
-    Logger::of(QStringLiteral("/common/Api")).log(QStringLiteral("地址连续失败, 切换: %1 -> %2").arg(address, alt));
+    Logger::of(QStringLiteral("/common/Api"))
+        .log(QStringLiteral("地址连续失败, 切换: %1 -> %2").arg(address, alt));
 }

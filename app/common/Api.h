@@ -15,14 +15,14 @@ struct Env;
 
 /// Options of one backend request (see Api::invokeRequest).
 struct RequestOptions {
-    bool apiNeedEncrypt = true;      // one encrypted POST to "/e/" + device id
-    int connectTimeout = 10000;      // milliseconds
-    bool headerRemoveToken = false;  // drop X-Client-Token
-    bool ignoreErrorMessage = false; // no toast for a failure or a non-zero code
-    bool ignoreOkMessage = false;    // no toast for the message of a code-0 answer
-    bool needReturnRaw = false;      // add "_api_raw_response"
+    bool apiNeedEncrypt = true;          // one encrypted POST to "/e/" + device id
+    int connectTimeout = 10000;          // milliseconds
+    bool headerRemoveToken = false;      // drop X-Client-Token
+    bool ignoreErrorMessage = false;     // no toast for a failure or a non-zero code
+    bool ignoreOkMessage = false;        // no toast for the message of a code-0 answer
+    bool needReturnRaw = false;          // add "_api_raw_response"
     std::optional<QVariantMap> params{}; // query (GET) or body (POST); none is sent as "null"
-    QList<FormFile> files{};         // plain POST only: sent as multipart with `params` as text parts
+    QList<FormFile> files{};             // plain POST only: sent as multipart with `params` as text parts
     int toastMessageDisplayMs = 2000;
 };
 
@@ -48,9 +48,6 @@ public:
     QString agentFlag;
     /// Longest silence while waiting for an answer (milliseconds).
     int receiveTimeoutMs = 20000;
-    /// Whether the local proxy runs (sent as "connected" with the global data request); set by the
-    /// composition root once the proxy service exists.
-    std::function<bool()> vpnIsOpen;
 
     QCoro::Task<QVariantMap> invokeRequest(QString method, QString path, RequestOptions options = {});
     static bool isResponseOk(const QVariantMap &result, bool needCodeOk = true);

@@ -2,11 +2,11 @@
 
 #include "build_config.h"
 #include "common/Api.h"
-#include "common/Global.h"
 #include "common/Logger.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
+#include "session/Session.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,11 +27,13 @@ bool CloudApi::isTrustedLocation(const QString &location) {
     // or an address learned in the clear could send every later request to a stranger.
     const QString host = url.host();
     return url.scheme() == QLatin1String("http") &&
-           (host == QLatin1String("localhost") || host == QLatin1String("::1") || host.startsWith(QLatin1String("127.")));
+           (host == QLatin1String("localhost") || host == QLatin1String("::1") ||
+            host.startsWith(QLatin1String("127.")));
 }
 
 CloudApi::CloudApi(const Env &env)
-    : mirrorLocations(QString::fromUtf8(BuildConfig::cloudApiMirrors).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    : mirrorLocations(
+          QString::fromUtf8(BuildConfig::cloudApiMirrors).split(QLatin1Char(';'), Qt::SkipEmptyParts))
     , m_env(env)
     , m_life(std::make_shared<int>(0)) {}
 
@@ -39,7 +41,7 @@ CloudApi::~CloudApi() = default;
 
 QCoro::Task<> CloudApi::fetchAndUpdateApiUrl() {
     std::weak_ptr<int> life = m_life;
-    if (!m_env.settings || !m_env.global)
+    if (!m_env.settings || !m_env.session)
         co_return;
     // A session pointed at one service (tarvix --api-root) learns its addresses from that service
     // only, under the list's usual path, and keeps nothing of it: the stored location and the
@@ -71,7 +73,6 @@ QCoro::Task<> CloudApi::fetchAndUpdateApiUrl() {
     const QString cloud = Tools::getStringValue(*list, {QStringLiteral("data"), QStringLiteral("cloud_url")});
     if (!sessionOnly && cloud != first)
         m_env.settings->setSystem(QStringLiteral("cloudApiUrl"), cloud);
-    Global &global = *m_env.global;
     const auto learn = [&](const QString &key, QVariantMap &target, const QString &targetKey) {
         const QString current = Tools::getStringValue(target, {targetKey});
         QString value = Tools::getStringValue(*list, {QStringLiteral("data"), key}, current);
@@ -81,8 +82,10 @@ QCoro::Task<> CloudApi::fetchAndUpdateApiUrl() {
         }
         target.insert(targetKey, value);
     };
-    learn(QStringLiteral("api_url1"), global.localData, QStringLiteral("apiRootUrl"));
-    learn(QStringLiteral("api_url2"), global.pageLinkData, QStringLiteral("api_alt"));
+    m_env.session->update([&](SessionData &d) {
+        learn(QStringLiteral("api_url1"), d.local, QStringLiteral("apiRootUrl"));
+        learn(QStringLiteral("api_url2"), d.pageLinks, QStringLiteral("api_alt"));
+    });
     log().log(QStringLiteral("接口列表已更新"));
 }
 

@@ -6,12 +6,10 @@
 #include "common/CloudApi.h"
 #include "common/Json.h"
 #include "common/Logger.h"
-#include "common/ScaffoldActions.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
-#include "framework/PageBase.h"
 #include "platform/Preferences.h"
 #include "platform/SystemServices.h"
 
@@ -31,29 +29,27 @@ const QString kUserData = QStringLiteral("user_data");
 
 } // namespace
 
-PageTarget::PageTarget(PageBase *page) {
-    if (!page)
-        return;
-    QPointer<PageBase> guarded(page);
-    m_alive = [guarded] { return guarded && guarded->isAlive(); };
-    m_dispatch = [guarded](const Action &a) {
-        if (guarded && guarded->isAlive())
-            guarded->dispatch(a);
-    };
-}
-
-void PageTarget::dispatch(const Action &action) const {
-    if (*this)
-        m_dispatch(action);
-}
-
 Global::Global(const Env &env, QObject *parent)
     : QObject(parent)
-    , appVersion(QString::fromUtf8(BuildConfig::appVersion))
-    , localData(defaultLocalData(appVersion))
-    , apiBody{{QStringLiteral("code"), QVariant()}, {QStringLiteral("message"), QString()}, {kData, QVariantMap()}}
     , m_env(env)
-    , m_life(std::make_shared<int>(0)) {}
+    , m_session(*env.session)
+    , m_life(std::make_shared<int>(0)) {
+    const QString version = QString::fromUtf8(BuildConfig::appVersion);
+    m_session.update([&](SessionData &d) {
+        d.appVersion = version;
+        d.local = defaultLocalData(version);
+        d.apiBody = {{QStringLiteral("code"), QVariant()},
+                     {QStringLiteral("message"), QString()},
+                     {kData, QVariantMap()}};
+    });
+    // The first answer of the service (Api marks it in the session) is announced once.
+    connect(&m_session, &Session::changed, this, [this] {
+        if (!m_announcedLoaded && globalApiLoaded()) {
+            m_announcedLoaded = true;
+            emit globalApiLoadedChanged();
+        }
+    });
+}
 
 Global::~Global() = default;
 
@@ -70,24 +66,31 @@ QVariantMap Global::defaultLocalData(const QString &appVersion) {
     };
 }
 
-void Global::setGlobalApiLoaded() {
-    if (globalApiLoaded)
-        return;
-    globalApiLoaded = true;
-    emit globalApiLoadedChanged();
+void Global::setLocal(const QString &key, const QVariant &value) {
+    m_session.setLocal(key, value);
 }
 
-void Global::setSwitching(bool switching) {
-    if (m_isSwitching == switching)
-        return;
-    m_isSwitching = switching;
-    emit switchingChanged(switching);
+void Global::setGlobalApiLoaded() {
+    m_session.update([](SessionData &d) { d.globalApiLoaded = true; });
+}
+
+void Global::setAppLifecycleState(AppLifecycleState state) {
+    m_session.update([state](SessionData &d) { d.lifecycle = state; });
+}
+
+bool Global::userBool(const QString &key) const {
+    return Tools::getBoolValue(localData(), {QStringLiteral("user"), key});
+}
+
+void Global::broadcast(GlobalAction action) const {
+    if (m_env.broadcaster)
+        m_env.broadcaster->broadcast(Action(action));
 }
 
 QCoro::Task<bool> Global::init() {
-    if (isInited)
+    if (m_isInited)
         co_return false;
-    isInited = true;
+    m_isInited = true;
     std::weak_ptr<int> life = m_life;
     log().log(QStringLiteral("init"));
 
@@ -98,9 +101,13 @@ QCoro::Task<bool> Global::init() {
         settings->setSystem(QStringLiteral("currentInitTime"), nowMs);
     }
 
+    QString version = appVersion();
     if (m_env.platform.packageInfo && !m_env.platform.packageInfo->version().isEmpty())
-        appVersion = m_env.platform.packageInfo->version();
-    localData = defaultLocalData(appVersion);
+        version = m_env.platform.packageInfo->version();
+    m_session.update([&](SessionData &d) {
+        d.appVersion = version;
+        d.local = defaultLocalData(version);
+    });
 
     if (m_env.api) {
         co_await m_env.api->initEnvironment();
@@ -112,14 +119,14 @@ QCoro::Task<bool> Global::init() {
         const std::optional<QString> text = prefs->getString(kLocalData);
         const std::optional<QVariantMap> stored = text ? Json::parseObject(*text) : std::nullopt;
         if (stored) {
-            localData = *stored; // replaces the defaults wholesale
-            const QVariant rawValue = Tools::getValue(localData, {kApiRawData});
+            m_session.update([&](SessionData &d) { d.local = *stored; }); // replaces the defaults wholesale
+            const QVariant rawValue = Tools::getValue(*stored, {kApiRawData});
             m_savedRaw = rawValue;
-            const std::optional<QVariantMap> body =
-                getApiBodyByRaw(rawValue.isValid() ? std::optional<QString>(rawValue.toString()) : std::nullopt);
+            const std::optional<QVariantMap> body = getApiBodyByRaw(
+                rawValue.isValid() ? std::optional<QString>(rawValue.toString()) : std::nullopt);
             if (body) {
-                apiBody = *body;
-                loadGlobalData(apiBody);
+                m_session.update([&](SessionData &d) { d.apiBody = *body; });
+                loadGlobalData(*body);
             }
         } else if (text) {
             // Damaged: readObject keeps the text aside as "localData.corrupt"; the defaults stay.
@@ -127,8 +134,8 @@ QCoro::Task<bool> Global::init() {
         }
     }
 
-    keep(runRefreshTimer());
-    keep(runCloudFetch());
+    m_tasks.keep(runRefreshTimer());
+    m_tasks.keep(runCloudFetch());
     const bool updated = co_await updateGlobalData(true);
     co_return updated;
 }
@@ -143,8 +150,8 @@ QCoro::Task<> Global::runRefreshTimer() {
         if (life.expired())
             co_return;
         // In the background only every tenth tick asks the backend.
-        if (appLifecycleState != AppLifecycleState::paused || m_tick == 0)
-            keep([](Global *self) -> QCoro::Task<> { co_await self->updateGlobalData(false); }(this));
+        if (appLifecycleState() != AppLifecycleState::paused || m_tick == 0)
+            m_tasks.keep([](Global *self) -> QCoro::Task<> { co_await self->updateGlobalData(false); }(this));
         if (++m_tick > 9)
             m_tick = 0;
     }
@@ -160,19 +167,13 @@ QCoro::Task<> Global::runCloudFetch() {
     co_await m_env.cloudApi->fetchAndUpdateApiUrl();
 }
 
-QCoro::Task<> Global::dispatchCheckResultLater(PageTarget target) {
+QCoro::Task<> Global::dispatchCheckResultLater() {
     std::weak_ptr<int> life = m_life;
     if (m_env.clock)
         co_await m_env.clock->sleep(checkResultDelayMs);
     if (life.expired())
         co_return;
-    target.dispatch(Action(ScaffoldAction::checkGlobalApiResult));
-}
-
-void Global::keep(QCoro::Task<> task) {
-    std::erase_if(m_tasks, [](const QCoro::Task<> &t) { return t.isReady(); });
-    if (!task.isReady())
-        m_tasks.push_back(std::move(task));
+    broadcast(GlobalAction::checkResult);
 }
 
 QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
@@ -180,14 +181,14 @@ QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
     const qint64 now = m_env.clock ? m_env.clock->nowSeconds() : 0;
     std::optional<QString> raw;
     bool isLocal = false;
-    if (force || lastGlobalRequestTime + reuseWindowSeconds < now) {
+    if (force || m_lastGlobalRequestTime + reuseWindowSeconds < now) {
         if (!m_env.api)
             co_return false;
         Api *api = m_env.api;
         co_await api->initEnvironment(); // the user agent carries the current network type
         if (life.expired())
             co_return false;
-        lastGlobalRequestTime = now;
+        m_lastGlobalRequestTime = now;
         raw = co_await api->getGlobalData();
         if (life.expired())
             co_return false;
@@ -198,49 +199,52 @@ QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
                 co_return false;
         }
     } else {
-        const QVariant stored = Tools::getValue(localData, {kApiRawData});
+        const QVariant stored = Tools::getValue(localData(), {kApiRawData});
         if (stored.isValid())
             raw = stored.toString();
         isLocal = true;
     }
     if (!raw) {
         log().log(QStringLiteral("updateGlobalData, 没有数据，跳过."));
-        lastGlobalRequestTime = 0;
+        m_lastGlobalRequestTime = 0;
         co_return false;
     }
     updateData(raw, isLocal);
 
-    const PageTarget target = options.ctx ? options.ctx : PageTarget(scaffoldContext.data());
-    if (target) {
-        target.dispatch(Action(ScaffoldAction::updateUI));
-        if (options.needDispatchCheckResult)
-            keep(dispatchCheckResultLater(target));
-    }
+    broadcast(GlobalAction::updated);
+    if (options.needDispatchCheckResult)
+        m_tasks.keep(dispatchCheckResultLater());
     if (options.onUpdated)
         options.onUpdated();
     co_return true;
 }
 
 bool Global::updateData(const std::optional<QString> &raw, bool isLocalData) {
+    QVariantMap body = apiBody();
     if (raw) {
-        const std::optional<QVariantMap> body = getApiBodyByRaw(raw);
-        if (!body) {
+        const std::optional<QVariantMap> parsed = getApiBodyByRaw(raw);
+        if (!parsed) {
             log().log(QStringLiteral("updateData, 数据不是JSON对象，跳过."));
             return false;
         }
-        apiBody = *body;
-        localData.insert(kApiRawData, *raw);
+        body = *parsed;
+        m_session.update([&](SessionData &d) {
+            d.apiBody = body;
+            d.local.insert(kApiRawData, *raw);
+        });
     }
-    if (Tools::getIntValue(apiBody, {QStringLiteral("code")}, 0) == 0) {
-        apiBody.insert(QStringLiteral("_is_local_data"), isLocalData);
-        loadGlobalData(apiBody);
-        m_savedRaw = localData.value(kApiRawData);
+    if (Tools::getIntValue(body, {QStringLiteral("code")}, 0) == 0) {
+        body.insert(QStringLiteral("_is_local_data"), isLocalData);
+        m_session.update([&](SessionData &d) { d.apiBody = body; });
+        loadGlobalData(body);
+        m_savedRaw = localData().value(kApiRawData);
         emit globalDataApplied();
         save();
         return true;
     }
-    log().log(QStringLiteral("updateData, code不为0: %1").arg(Tools::getIntValue(apiBody, {QStringLiteral("code")})));
-    PageTarget(scaffoldContext.data()).dispatch(Action(ScaffoldAction::checkGlobalApiResult));
+    log().log(
+        QStringLiteral("updateData, code不为0: %1").arg(Tools::getIntValue(body, {QStringLiteral("code")})));
+    broadcast(GlobalAction::checkResult);
     return false;
 }
 
@@ -254,36 +258,40 @@ void Global::loadGlobalData(const QVariantMap &body) {
     const auto list = [&](const char *name) {
         return Tools::getValue(body, {kData, QString::fromLatin1(name)}).toList();
     };
-    uiVisibleData = section("ui_visible_data");
-    pageLinkData = section("page_link_data");
-    imageTextData = section("app_image_text_data");
-    enumData = section("enum_data");
-    nodeGroupList = list("node_group_list");
-    productGroupList = list("product_group_list");
-    faqGroupList = list("faq_group_list");
+    // One change of the session for the whole body: pages redraw once.
+    m_session.update([&](SessionData &d) {
+        d.uiVisible = section("ui_visible_data");
+        d.pageLinks = section("page_link_data");
+        d.imageTexts = section("app_image_text_data");
+        d.enums = section("enum_data");
+        d.nodeGroups = list("node_group_list");
+        d.productGroups = list("product_group_list");
+        d.faqGroups = list("faq_group_list");
 
-    localData.insert(QStringLiteral("user"), Tools::getValue(body, {kData, kUserData}));
+        d.local.insert(QStringLiteral("user"), Tools::getValue(body, {kData, kUserData}));
 
-    // Counts the message pages lowered in this run survive a re-applied stored body.
-    if (!countUnreadMessage || !Tools::getBoolValue(body, {QStringLiteral("_is_local_data")})) {
-        countUnreadMessage = Tools::getIntValue(body, {kData, kUserData, QStringLiteral("count_unread_message")}, 0);
-        unreadMessageData = Tools::getValue(body, {kData, QStringLiteral("unread_message_data")});
-    }
+        // Counts the message pages lowered in this run survive a re-applied stored body.
+        if (!d.unreadCount || !Tools::getBoolValue(body, {QStringLiteral("_is_local_data")})) {
+            d.unreadCount =
+                Tools::getIntValue(body, {kData, kUserData, QStringLiteral("count_unread_message")}, 0);
+            d.unreadMessage = Tools::getValue(body, {kData, QStringLiteral("unread_message_data")});
+        }
 
-    // The stored selected node follows the server's current record of it (the last match wins).
-    const qint64 id = Tools::getIntValue(localData, {QStringLiteral("selectedNode"), QStringLiteral("node_id")}, 0);
-    if (id > 0) {
-        const QString nodeList = QStringLiteral("node_list");
-        const QStringList idPath{QStringLiteral("node_id")};
-        for (const QVariant &group : std::as_const(nodeGroupList)) {
-            const QVariantList nodes = group.toMap().value(nodeList).toList();
-            for (const QVariant &node : nodes) {
-                const QVariantMap nodeMap = node.toMap();
-                if (Tools::getIntValue(nodeMap, idPath, 0) == id)
-                    localData.insert(QStringLiteral("selectedNode"), nodeMap);
+        // The stored selected node follows the server's current record of it (the last match wins).
+        const qint64 id = d.selectedNodeId();
+        if (id > 0) {
+            const QString nodeList = QStringLiteral("node_list");
+            const QStringList idPath{QStringLiteral("node_id")};
+            for (const QVariant &group : std::as_const(d.nodeGroups)) {
+                const QVariantList nodes = group.toMap().value(nodeList).toList();
+                for (const QVariant &node : nodes) {
+                    const QVariantMap nodeMap = node.toMap();
+                    if (Tools::getIntValue(nodeMap, idPath, 0) == id)
+                        d.local.insert(QStringLiteral("selectedNode"), nodeMap);
+                }
             }
         }
-    }
+    });
 }
 
 std::optional<QVariantMap> Global::getApiBodyByRaw(const std::optional<QString> &raw) {
@@ -299,7 +307,7 @@ bool Global::save() {
     // Only a body that was applied successfully is persisted: a rejected body stays in memory for
     // the account checks, but the next start must not render from it. The raw body is by far the
     // largest value; it is quoted straight into the text instead of going through a JSON document.
-    QVariantMap rest = localData;
+    QVariantMap rest = localData();
     rest.remove(kApiRawData);
     const QByteArray head = QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact);
     const QString raw = Tools::isNullValue(m_savedRaw) ? QString() : m_savedRaw.toString();
@@ -323,12 +331,12 @@ bool Global::save() {
 }
 
 bool Global::shouldShowGuidePage() const {
-    const QVariant v = localData.value(guideKey());
+    const QVariant v = localData().value(guideKey());
     return v.typeId() == QMetaType::Bool && v.toBool();
 }
 
 void Global::setShowedGuidePage() {
-    localData.insert(guideKey(), false);
+    setLocal(guideKey(), false);
     save();
 }
 
@@ -339,29 +347,7 @@ QCoro::Task<bool> Global::renewAccount() {
     const std::optional<QString> raw = co_await m_env.api->getGlobalData(1);
     if (life.expired() || !raw)
         co_return false;
+    // The new account's data replaces the old in the session: every page follows it.
     updateData(raw);
-    if (scaffoldContext && m_env.broadcaster)
-        for (const Action &action : renewBroadcastActions)
-            m_env.broadcaster->broadcast(action);
     co_return true;
-}
-
-QVariantMap Global::user() const {
-    return localData.value(QStringLiteral("user")).toMap();
-}
-
-QString Global::userString(const QString &key, const QString &defaultValue) const {
-    return Tools::getStringValue(localData, {QStringLiteral("user"), key}, defaultValue);
-}
-
-qint64 Global::userInt(const QString &key, qint64 defaultValue) const {
-    return Tools::getIntValue(localData, {QStringLiteral("user"), key}, defaultValue);
-}
-
-bool Global::userBool(const QString &key) const {
-    return Tools::getBoolValue(localData, {QStringLiteral("user"), key});
-}
-
-QVariantMap Global::selectedNode() const {
-    return localData.value(QStringLiteral("selectedNode")).toMap();
 }

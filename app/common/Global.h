@@ -1,11 +1,10 @@
 #pragma once
 
-#include "framework/Action.h"
-#include "framework/Context.h"
+#include "common/TaskKeeper.h"
+#include "session/Session.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <QVariantMap>
@@ -14,39 +13,25 @@
 #include <optional>
 #include <vector>
 
-class PageBase;
 struct Env;
 
-/// Where an update sends its scaffold actions: a page, or the context an effect holds.
-/// Sending to a dead page does nothing.
-class PageTarget {
-public:
-    PageTarget() = default;
-    PageTarget(PageBase *page);
-    template <class S>
-    PageTarget(Context<S> ctx)
-        : m_alive([ctx] { return ctx.alive(); })
-        , m_dispatch([ctx](const Action &a) { ctx.dispatch(a); }) {}
-
-    explicit operator bool() const { return m_alive && m_alive(); }
-    void dispatch(const Action &action) const;
-
-private:
-    std::function<bool()> m_alive;
-    std::function<void(const Action &)> m_dispatch;
+/// What Global announces to every live page (the home scaffold handles them).
+enum class GlobalAction {
+    updated,     // a global data update was applied: the scaffold's updateUI
+    checkResult, // run the account checks on the last global data (checkGlobalApiResult)
 };
 
-/// Options of Global::updateGlobalData: where the scaffold actions go (default: the scaffold),
-/// whether the account checks follow 5 s later, and a call-back after a successful update.
+/// Options of Global::updateGlobalData: whether the account checks follow 5 s later, and a
+/// call-back after a successful update.
 struct GlobalUpdateOptions {
-    PageTarget ctx{};
     bool needDispatchCheckResult = true;
     std::function<void()> onUpdated{};
 };
 
-/// The record the whole client renders from: the sections of the last global data body, the
-/// persisted local data, and the process-wide values pages share (scaffold context, lifecycle).
-/// It refreshes the data from the backend on demand and every 30 minutes, and saves local data.
+/// Loads, saves and refreshes the data the whole client renders from: the sections of the last
+/// global data body and the persisted local data. It refreshes from the backend on demand and every
+/// 30 minutes. The data itself lives in the session (Session), which Global writes through; pages
+/// and services read it there.
 class Global : public QObject {
     Q_OBJECT
 public:
@@ -55,34 +40,9 @@ public:
     static constexpr int checkResultDelayMs = 5000;
     static constexpr int cloudFetchDelayMs = 4300;
 
+    /// Writes through `env.session`, which must be set.
     explicit Global(const Env &env, QObject *parent = nullptr);
     ~Global() override;
-
-    bool isInited = false;
-    QString appVersion;
-    QVariantMap localData;
-    QVariantMap apiBody;
-    QVariantMap uiVisibleData;
-    QVariantMap pageLinkData;
-    QVariantMap imageTextData;
-    QVariantMap enumData;
-    QVariantList nodeGroupList;
-    QVariantList productGroupList;
-    QVariantList faqGroupList;
-    std::optional<qint64> countUnreadMessage;
-    QVariant unreadMessageData; // invalid when none
-    bool globalApiLoaded = false;
-    void setGlobalApiLoaded();
-    qint64 lastGlobalRequestTime = 0;
-    QPointer<PageBase> scaffoldContext;
-    std::optional<AppLifecycleState> appLifecycleState;
-    /// A connect or disconnect is under way. The scaffold keeps it in step with its own switching
-    /// state; the node list ignores presses meanwhile and its app bar says so.
-    bool isSwitching() const { return m_isSwitching; }
-    void setSwitching(bool switching);
-    /// Broadcast after a renewed account was applied (the node page's reload, the user home's
-    /// update); filled by the composition root with the pages' actions.
-    std::vector<Action> renewBroadcastActions;
 
     using UpdateOptions = GlobalUpdateOptions;
 
@@ -93,39 +53,71 @@ public:
     void loadGlobalData(const QVariantMap &body);
     /// None gives an empty map; text that is not a JSON object gives none.
     static std::optional<QVariantMap> getApiBodyByRaw(const std::optional<QString> &raw);
-    /// Writes localData under "localData" in one write; false when the store refused it.
+    /// Writes the local data under "localData" in one write; false when the store refused it.
     bool save();
     bool shouldShowGuidePage() const;
     void setShowedGuidePage();
     QCoro::Task<bool> renewAccount();
 
     static QVariantMap defaultLocalData(const QString &appVersion);
-    QString guideKey() const { return QStringLiteral("showGuidePageV") + appVersion; }
+    QString guideKey() const { return QStringLiteral("showGuidePageV") + appVersion(); }
+
+    // Reads of the session value.
+    const SessionData &data() const { return m_session.value(); }
+    Session &session() const { return m_session; }
+    bool isInited() const { return m_isInited; }
+    QString appVersion() const { return data().appVersion; }
+    const QVariantMap &localData() const { return data().local; }
+    const QVariantMap &apiBody() const { return data().apiBody; }
+    const QVariantMap &uiVisibleData() const { return data().uiVisible; }
+    const QVariantMap &pageLinkData() const { return data().pageLinks; }
+    const QVariantMap &imageTextData() const { return data().imageTexts; }
+    const QVariantMap &enumData() const { return data().enums; }
+    const QVariantList &nodeGroupList() const { return data().nodeGroups; }
+    const QVariantList &productGroupList() const { return data().productGroups; }
+    const QVariantList &faqGroupList() const { return data().faqGroups; }
+    std::optional<qint64> countUnreadMessage() const { return data().unreadCount; }
+    QVariant unreadMessageData() const { return data().unreadMessage; }
+    bool globalApiLoaded() const { return data().globalApiLoaded; }
+    qint64 lastGlobalRequestTime() const { return m_lastGlobalRequestTime; }
+    std::optional<AppLifecycleState> appLifecycleState() const { return data().lifecycle; }
+    bool isSwitching() const { return data().switching; }
+
+    // Writes, through the session.
+    void setLocal(const QString &key, const QVariant &value);
+    void setGlobalApiLoaded();
+    void setAppLifecycleState(AppLifecycleState state);
 
     // The signed-in account's record (localData.user) and its fields.
-    QVariantMap user() const;
-    QString userString(const QString &key, const QString &defaultValue = {}) const;
-    qint64 userInt(const QString &key, qint64 defaultValue = 0) const;
+    QVariantMap user() const { return data().user(); }
+    QString userString(const QString &key, const QString &defaultValue = {}) const {
+        return data().userString(key, defaultValue);
+    }
+    qint64 userInt(const QString &key, qint64 defaultValue = 0) const {
+        return data().userInt(key, defaultValue);
+    }
     bool userBool(const QString &key) const;
-    QVariantMap selectedNode() const;
+    QVariantMap selectedNode() const { return data().selectedNode(); }
 
 signals:
     /// A successful body was applied (the tray menu rebuilds on it).
     void globalDataApplied();
     /// globalApiLoaded became true (the splash waits for it).
     void globalApiLoadedChanged();
-    void switchingChanged(bool switching);
 
 private:
     QCoro::Task<> runRefreshTimer();
     QCoro::Task<> runCloudFetch();
-    QCoro::Task<> dispatchCheckResultLater(PageTarget target);
-    void keep(QCoro::Task<> task);
+    QCoro::Task<> dispatchCheckResultLater();
+    void broadcast(GlobalAction action) const;
 
     const Env &m_env;
+    Session &m_session;
     std::shared_ptr<int> m_life;
-    std::vector<QCoro::Task<>> m_tasks;
+    TaskKeeper m_tasks;
     QVariant m_savedRaw; // the last raw body applied with code 0: what save() persists
+    qint64 m_lastGlobalRequestTime = 0;
     int m_tick = 0;
-    bool m_isSwitching = false;
+    bool m_isInited = false;
+    bool m_announcedLoaded = false;
 };

@@ -13,7 +13,8 @@
 #include <QTimer>
 #include <memory>
 
-QCoro::Task<TcpConnectProbe::Outcome> TcpConnectProbe::run(QHostAddress address, quint16 port, int timeoutMs) {
+QCoro::Task<TcpConnectProbe::Outcome> TcpConnectProbe::run(QHostAddress address, quint16 port,
+                                                           int timeoutMs) {
     std::optional<Outcome> outcome;
     // The probe object owns the socket and the timer, so whatever happens they go with this frame.
     std::unique_ptr<TcpConnectProbe> probe(new TcpConnectProbe);
@@ -77,7 +78,8 @@ QCoro::Task<int> Network::pingMs(QString address, int port) {
     elapsedTimer.start();
     const QHostAddress host(address);
     QPointer<Network> self(this);
-    QCoro::Task<TcpConnectProbe::Outcome> probe = TcpConnectProbe::run(host, static_cast<quint16>(port), timeoutMs);
+    QCoro::Task<TcpConnectProbe::Outcome> probe =
+        TcpConnectProbe::run(host, static_cast<quint16>(port), timeoutMs);
     const auto outcome = co_await probe;
     const qint64 elapsed = elapsedTimer.elapsed();
 
@@ -105,7 +107,7 @@ std::optional<int> Network::getLastPingResult(const QString &address, int port) 
 }
 
 Network::DelayDisplay Network::parseDelayColorAndText(std::optional<int> latency) {
-    static const QColor grey(0x85, 0x85, 0x85);
+    static const QString grey = QStringLiteral("#858585");
     if (!latency)
         return {QStringLiteral("-"), grey};
     const int ms = *latency;
@@ -113,10 +115,10 @@ Network::DelayDisplay Network::parseDelayColorAndText(std::optional<int> latency
         return {QStringLiteral("超时"), grey};
     const QString text = QString::number(ms) + QStringLiteral("ms");
     if (ms <= 150)
-        return {text, QColor(0x15, 0xC0, 0x73)};
+        return {text, QStringLiteral("#15C073")};
     if (ms <= 800)
-        return {text, QColor(0xF7, 0x99, 0x00)};
-    return {text, QColor(0xE5, 0x09, 0x14)};
+        return {text, QStringLiteral("#F79900")};
+    return {text, QStringLiteral("#E50914")};
 }
 
 Network::DelayDisplay Network::parseDelayColorAndText(const QVariant &latency) {

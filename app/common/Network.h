@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QHostAddress>
@@ -48,7 +47,7 @@ public:
 
     struct DelayDisplay {
         QString text;
-        QColor color;
+        QString color; // "#RRGGBB"
         bool operator==(const DelayDisplay &) const = default;
     };
     /// The node item's latency text and colour; nullopt (or a null QVariant) means never measured.
@@ -58,7 +57,9 @@ public:
     int probeTimeoutMs() const { return m_probeTimeoutMs; }
     void setProbeTimeoutMs(int ms) { m_probeTimeoutMs = ms; }
 
-    static QString cacheKey(const QString &address, int port) { return address + ':' + QString::number(port); }
+    static QString cacheKey(const QString &address, int port) {
+        return address + ':' + QString::number(port);
+    }
 
 private:
     int figureFrom(qint64 base, int divisorLow, int divisorHigh);

@@ -1,18 +1,17 @@
 #include "common/ProxyService.h"
 
+#include "api/NodeCalls.h"
 #include "common/Api.h"
 #include "common/Clock.h"
+#include "common/Global.h"
 #include "common/Logger.h"
 #include "common/ProxyMode.h"
 #include "common/Random.h"
-#include "common/ScaffoldActions.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
-#include "common/desktop/DesktopTrayMenu.h"
-#include "framework/Broadcaster.h"
 #include "framework/Env.h"
-#include "framework/PageBase.h"
 #include "platform/ProxyChannel.h"
+#include "session/Session.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,11 +29,18 @@ ProxyService::ProxyService(const Env &env, QObject *parent)
     : QObject(parent)
     , m_env(env) {}
 
+bool ProxyService::vpnIsOpen() const {
+    return m_env.session && m_env.session->value().vpnIsOpen;
+}
+
 void ProxyService::setVpnIsOpen(bool open) {
-    if (m_vpnIsOpen == open)
-        return;
-    m_vpnIsOpen = open;
-    emit vpnIsOpenChanged(open);
+    if (m_env.session)
+        m_env.session->setVpnIsOpen(open);
+}
+
+void ProxyService::setSwitching(bool switching) {
+    if (m_env.session)
+        m_env.session->setSwitching(switching);
 }
 
 QVariantMap ProxyService::startArguments(const QVariantMap &node, int mode, int socks5Port, bool allowLan) {
@@ -53,7 +59,8 @@ QString ProxyService::maskedArgumentsJson(const QVariantMap &arguments) {
     QVariantMap masked = arguments;
     if (masked.contains("password"))
         masked.insert("password", QStringLiteral("******"));
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(masked)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(masked)).toJson(QJsonDocument::Compact));
 }
 
 std::optional<bool> ProxyService::boolReply(const ChannelReply &reply, const QString &what) {
@@ -71,43 +78,25 @@ std::optional<bool> ProxyService::boolReply(const ChannelReply &reply, const QSt
     return std::nullopt;
 }
 
-void ProxyService::dispatchSwitching(bool switching) {
-    if (m_env.global && m_env.global->scaffoldContext)
-        m_env.global->scaffoldContext->dispatch(Action(ScaffoldAction::switchingProxy, switching));
-}
-
-void ProxyService::broadcastUpdateMainUi() {
-    if (!m_env.broadcaster)
-        return;
-    for (const Action &action : updateMainUiActions)
-        m_env.broadcaster->broadcast(action);
-}
-
-void ProxyService::updateTrayMenu() {
-    if (m_env.trayMenu)
-        m_env.trayMenu->updateTrayMenu();
-}
-
-QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
-    if (!m_env.global)
+QCoro::Task<std::optional<bool>> ProxyService::_switchProxy() {
+    if (!m_env.session)
         co_return std::nullopt;
-    const QVariantMap node = m_env.global->selectedNode();
+    const SessionData session = m_env.session->value();
+    const QVariantMap node = session.selectedNode();
     const qint64 nodeId = Tools::getIntValue(node, {"node_id"}, 0);
-    const bool disconnecting = m_vpnIsOpen;
+    const bool disconnecting = session.vpnIsOpen;
     // Only a connect needs a node: a running proxy whose node was dropped from the list (or
     // cleared from the local data) must still be stoppable.
     if (!disconnecting && nodeId == 0)
         co_return std::nullopt;
 
-    // Decided once: the pair of switching marks stays balanced even if the page goes away meanwhile.
-    const bool hasCtx = static_cast<bool>(ctx);
-    if (hasCtx)
-        dispatchSwitching(true);
+    setSwitching(true);
 
     const int delayMs =
         disconnecting ? disconnectDelayMs : m_env.random->randInt(connectDelayMinMs, connectDelayMaxMs);
-    const QVariantMap &local = m_env.global->localData;
-    const int mode = static_cast<int>(Tools::getIntValue(local, {"selectedProxyMode"}, ProxyMode::defaultMode));
+    const QVariantMap &local = session.local;
+    const int mode =
+        static_cast<int>(Tools::getIntValue(local, {"selectedProxyMode"}, ProxyMode::defaultMode));
 
     QPointer<ProxyService> self(this);
     ProxyChannel *channel = m_env.platform.proxyChannel;
@@ -120,7 +109,8 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
         // cannot come from us, so the default takes its place.
         if (port < 2 || port > 65534)
             port = defaultSocks5Port;
-        const bool allowLan = m_env.settings && m_env.settings->getNode("nodeAllowLanConnect") == QVariant(true);
+        const bool allowLan =
+            m_env.settings && m_env.settings->getNode("nodeAllowLanConnect") == QVariant(true);
         arguments = startArguments(node, mode, static_cast<int>(port), allowLan);
         log().log("调用startVPN, 参数: " + maskedArgumentsJson(arguments));
     }
@@ -134,9 +124,8 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
 
     const std::optional<bool> result = boolReply(reply, QStringLiteral("调用switchProxy异常"));
     if (!result) {
-        // The host's state is unknown: keep vpnIsOpen, but never leave the scaffold spinning.
-        if (hasCtx)
-            dispatchSwitching(false);
+        // The host's state is unknown: keep vpnIsOpen, but never leave the button spinning.
+        setSwitching(false);
         co_return std::nullopt;
     }
     setVpnIsOpen(*result);
@@ -145,13 +134,10 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
     co_await m_env.clock->sleep(delayMs);
     if (!self)
         co_return std::nullopt;
-    log().log(QStringLiteral("调用switchProxy, 结果: ") + (m_vpnIsOpen ? "true" : "false"));
-    if (hasCtx) {
-        dispatchSwitching(false);
-        broadcastUpdateMainUi();
-    }
-    if (m_vpnIsOpen && !disconnecting)
-        reportConnected(nodeId);
+    log().log(QStringLiteral("调用switchProxy, 结果: ") + (vpnIsOpen() ? "true" : "false"));
+    setSwitching(false);
+    if (vpnIsOpen() && !disconnecting)
+        m_tasks.keep(reportConnected(nodeId));
     // The host's answer, not the state after the delay: a stop pressed meanwhile (the scaffold may
     // end the switching mark first) must not turn a good start into a failed one.
     co_return *result;
@@ -160,48 +146,33 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy(PageTarget ctx) {
 QCoro::Task<> ProxyService::reportConnected(qint64 nodeId) {
     if (!m_env.api)
         co_return;
-    RequestOptions options;
-    options.ignoreOkMessage = true;
-    options.ignoreErrorMessage = true;
-    options.params = QVariantMap{{"node_id", nodeId}};
-    const QString method = QStringLiteral("POST");
-    const QString path = QStringLiteral("/user/node/on-connect");
-    QCoro::Task<QVariantMap> request = m_env.api->invokeRequest(method, path, options);
-    co_await request;
+    QCoro::Task<bool> report = NodeCalls::reportConnected(*m_env.api, nodeId);
+    co_await report;
 }
 
-QCoro::Task<std::optional<bool>> ProxyService::startProxy(PageTarget ctx) {
-    if (m_vpnIsOpen)
+QCoro::Task<std::optional<bool>> ProxyService::startProxy() {
+    if (vpnIsOpen())
         co_return true;
-    if (!ctx && m_env.global)
-        ctx = PageTarget(m_env.global->scaffoldContext.data());
     QPointer<ProxyService> self(this);
-    QCoro::Task<std::optional<bool>> toggle = _switchProxy(ctx);
+    QCoro::Task<std::optional<bool>> toggle = _switchProxy();
     const std::optional<bool> result = co_await toggle;
     if (!self)
         co_return result;
     if (result == false)
         _addLocalSocks5Port();
-    updateTrayMenu();
     co_return result;
 }
 
-QCoro::Task<> ProxyService::stopProxy(PageTarget ctx) {
-    QPointer<ProxyService> self(this);
-    if (m_vpnIsOpen) {
-        if (!ctx && m_env.global)
-            ctx = PageTarget(m_env.global->scaffoldContext.data());
-        QCoro::Task<std::optional<bool>> toggle = _switchProxy(ctx);
-        co_await toggle;
-        if (!self)
-            co_return;
-    }
-    updateTrayMenu();
+QCoro::Task<> ProxyService::stopProxy() {
+    if (!vpnIsOpen())
+        co_return;
+    QCoro::Task<std::optional<bool>> toggle = _switchProxy();
+    co_await toggle;
 }
 
-QCoro::Task<> ProxyService::restartProxy(PageTarget ctx) {
+QCoro::Task<> ProxyService::restartProxy() {
     QPointer<ProxyService> self(this);
-    dispatchSwitching(true);
+    setSwitching(true);
     QCoro::Task<> stop = stopProxy();
     co_await stop;
     if (!self)
@@ -216,28 +187,26 @@ QCoro::Task<> ProxyService::restartProxy(PageTarget ctx) {
     co_await m_env.clock->sleep(2 * restartGapMs);
     if (!self)
         co_return;
-    dispatchSwitching(false);
-    if (ctx)
-        broadcastUpdateMainUi();
-    updateTrayMenu();
+    setSwitching(false);
 }
 
-int ProxyService::setProxyMode(PageTarget ctx, int mode) {
-    if (m_vpnIsOpen)
-        restartProxy(ctx); // not awaited: the caller's page updates at once
+int ProxyService::setProxyMode(int mode) {
+    if (vpnIsOpen())
+        m_tasks.keep(restartProxy()); // not awaited: the caller's page updates at once
     return mode;
 }
 
-bool ProxyService::handleSettingsSetProxyMode(int mode, PageTarget ctx) {
-    if (!m_env.global)
+bool ProxyService::handleSettingsSetProxyMode(int mode) {
+    if (!m_env.session)
         return true;
-    QVariantMap &local = m_env.global->localData;
-    if (Tools::keyExists(local, {"selectedProxyMode"}) && Tools::getIntValue(local, {"selectedProxyMode"}, -1) == mode)
+    const QVariantMap &local = m_env.session->value().local;
+    if (Tools::keyExists(local, {"selectedProxyMode"}) &&
+        Tools::getIntValue(local, {"selectedProxyMode"}, -1) == mode)
         return true;
-    local.insert(QStringLiteral("selectedProxyMode"), mode);
-    saveLater(modeSaveDelayMs, QStringLiteral("/node/settings/effect"),
-              QStringLiteral("选择代理模式，保存: ") + QString::number(mode));
-    setProxyMode(ctx, mode);
+    m_env.session->setLocal(QStringLiteral("selectedProxyMode"), mode);
+    m_tasks.keep(saveLater(modeSaveDelayMs, QStringLiteral("/node/settings/effect"),
+                           QStringLiteral("选择代理模式，保存: ") + QString::number(mode)));
+    setProxyMode(mode);
     return false;
 }
 
@@ -256,22 +225,20 @@ QCoro::Task<bool> ProxyService::checkVpnIsOpen() {
     if (!open)
         co_return false;
     log().log(QStringLiteral("调用checkVpnIsOpen, 结果: ") + (*open ? "true" : "false"));
-    updateTrayMenu();
     co_return *open;
 }
 
 void ProxyService::_addLocalSocks5Port() {
-    if (!m_env.global)
+    if (!m_env.session)
         return;
-    QVariantMap &local = m_env.global->localData;
-    qint64 port = Tools::getIntValue(local, {"socks5ProxyPort"}, defaultSocks5Port);
+    qint64 port = Tools::getIntValue(m_env.session->value().local, {"socks5ProxyPort"}, defaultSocks5Port);
     if (port > maxSocks5Port)
         port = defaultSocks5Port;
     const qint64 next = port + 2;
-    local.insert(QStringLiteral("socks5ProxyPort"), next);
+    m_env.session->setLocal(QStringLiteral("socks5ProxyPort"), next);
     Tools::showToast(m_env.toast, "连接失败，已递增socks5端口至" + QString::number(next) + "，请重试");
-    saveLater(portSaveDelayMs, QStringLiteral("/common/ProxyService"),
-              "连接失败时自动加socks5端口号，当前" + QString::number(next));
+    m_tasks.keep(saveLater(portSaveDelayMs, QStringLiteral("/common/ProxyService"),
+                           "连接失败时自动加socks5端口号，当前" + QString::number(next)));
 }
 
 QCoro::Task<> ProxyService::saveLater(int delayMs, QString tag, QString message) {

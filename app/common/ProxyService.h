@@ -1,7 +1,6 @@
 #pragma once
 
-#include "common/Global.h"
-#include "framework/Action.h"
+#include "common/TaskKeeper.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -14,16 +13,16 @@ struct ChannelReply;
 
 /// The app's owner of the connection: decides whether a switch connects or disconnects, builds
 /// the start request from the selected node, mode and local port, asks the host over the proxy
-/// channel, keeps `vpnIsOpen`, reports a successful connection and refreshes the tray and pages.
+/// channel and reports a successful connection. The connection state (`vpnIsOpen`, a switch under
+/// way) lives in the session, which this service alone writes; pages and the tray follow it.
 /// One per process, built by the composition root.
 class ProxyService : public QObject {
     Q_OBJECT
-    Q_PROPERTY(bool vpnIsOpen READ vpnIsOpen NOTIFY vpnIsOpenChanged)
 public:
     static constexpr int defaultSocks5Port = 10793;
     static constexpr int maxSocks5Port = 30000;
     static constexpr int disconnectDelayMs = 300;
-    static constexpr int connectDelayMinMs = 500; // inclusive
+    static constexpr int connectDelayMinMs = 500;  // inclusive
     static constexpr int connectDelayMaxMs = 1000; // exclusive
     static constexpr int restartGapMs = 10;
     static constexpr int portSaveDelayMs = 110;
@@ -32,24 +31,26 @@ public:
     explicit ProxyService(const Env &env, QObject *parent = nullptr);
 
     /// The local proxy runs, as the host last said.
-    bool vpnIsOpen() const { return m_vpnIsOpen; }
+    bool vpnIsOpen() const;
     /// For the scaffold, which stores the answer of checkVpnIsOpen().
     void setVpnIsOpen(bool open);
+    /// Marks a connect or disconnect as under way (the connect button and node rows wait).
+    void setSwitching(bool switching);
 
     /// Connects unless connected (then true at once). nullopt: no node selected, or the channel failed.
-    QCoro::Task<std::optional<bool>> startProxy(PageTarget ctx = {});
-    QCoro::Task<> stopProxy(PageTarget ctx = {});
-    /// Stop, then start with the current node, mode and settings, as one switch on the scaffold.
-    QCoro::Task<> restartProxy(PageTarget ctx);
+    QCoro::Task<std::optional<bool>> startProxy();
+    QCoro::Task<> stopProxy();
+    /// Stop, then start with the current node, mode and settings, as one switch.
+    QCoro::Task<> restartProxy();
     /// Restarts (not awaited) when connected, so the new mode applies; returns `mode`.
-    int setProxyMode(PageTarget ctx, int mode);
+    int setProxyMode(int mode);
     /// Stores a newly chosen mode; true when it was already selected and nothing was done.
-    bool handleSettingsSetProxyMode(int mode, PageTarget ctx);
+    bool handleSettingsSetProxyMode(int mode);
     /// Asks the host whether the core runs; false when the channel fails. Does not store the answer.
     QCoro::Task<bool> checkVpnIsOpen();
 
     /// Toggles the connection. nullopt: no node, or the channel failed (vpnIsOpen unchanged).
-    QCoro::Task<std::optional<bool>> _switchProxy(PageTarget ctx);
+    QCoro::Task<std::optional<bool>> _switchProxy();
     /// Moves the local SOCKS port by 2 after a failed start: another program probably holds it.
     void _addLocalSocks5Port();
 
@@ -58,22 +59,13 @@ public:
     /// The arguments as JSON for the log, the password masked.
     static QString maskedArgumentsJson(const QVariantMap &arguments);
 
-    /// Broadcast when a switch ends so the node pages redraw their connection marks
-    /// (the node page's updateMainUI); filled by the composition root.
-    std::vector<Action> updateMainUiActions;
-
-signals:
-    void vpnIsOpenChanged(bool open);
-
 private:
     QCoro::Task<> reportConnected(qint64 nodeId);
     QCoro::Task<> saveLater(int delayMs, QString tag, QString message);
-    void dispatchSwitching(bool switching);
-    void broadcastUpdateMainUi();
-    void updateTrayMenu();
+
     /// A boolean reply, else nullopt with the failure logged under `what`.
     std::optional<bool> boolReply(const ChannelReply &reply, const QString &what);
 
     const Env &m_env;
-    bool m_vpnIsOpen = false;
+    TaskKeeper m_tasks;
 };

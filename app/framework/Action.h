@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/AppLifecycle.h"
+
 #include <any>
 #include <compare>
 #include <type_traits>
@@ -19,16 +21,13 @@ class Action {
 public:
     Action() = default;
     template <class E>
-        requires std::is_enum_v<E>
-    Action(E type, std::any payload = {})
+    requires std::is_enum_v<E> Action(E type, std::any payload = {})
         : m_key{typeid(E), static_cast<int>(type)}
         , m_payload(std::move(payload)) {}
 
     template <class E>
-        requires std::is_enum_v<E>
-    bool is(E type) const {
-        return m_key == ActionKey{typeid(E), static_cast<int>(type)};
-    }
+    requires std::is_enum_v<E>
+    bool is(E type) const { return m_key == ActionKey{typeid(E), static_cast<int>(type)}; }
     const ActionKey &key() const { return m_key; }
 
     /// The payload when it has type T, else nullptr.
@@ -43,6 +42,3 @@ private:
 
 /// The lifecycle of every page reaches its effects as these actions.
 enum class Lifecycle { initState, build, reassemble, didChangeAppLifecycleState, dispose };
-
-/// Application state reported with Lifecycle::didChangeAppLifecycleState.
-enum class AppLifecycleState { resumed, inactive, paused, detached };

@@ -2,6 +2,8 @@
 
 #include "platform/Platform.h"
 
+#include <functional>
+
 class Broadcaster;
 class Clock;
 class Random;
@@ -9,6 +11,7 @@ class ToastService;
 class DialogService;
 class LoadingService;
 class Settings;
+class Session;
 class Global;
 class Api;
 class CloudApi;
@@ -30,6 +33,7 @@ struct Env {
     DialogService *dialogs = nullptr;
     LoadingService *loading = nullptr;
     Settings *settings = nullptr;
+    Session *session = nullptr;
     Global *global = nullptr;
     Api *api = nullptr;
     CloudApi *cloudApi = nullptr;
@@ -39,4 +43,6 @@ struct Env {
     DesktopTrayMenu *trayMenu = nullptr;
     Navigator *navigator = nullptr;
     ThemeManager *theme = nullptr;
+    /// Ends the program (the abnormal-account dialog's "退出"); the root leaves the event loop.
+    std::function<void()> quit;
 };

@@ -47,11 +47,13 @@ public:
     }
 
     /// Adds a component: its own reducer and effect over the slice the connector selects.
-    template <class C> void addComponent(Connector<S, C> connector, Reducer<C> reducer, Effect<C> effect = {}) {
+    template <class C>
+    void addComponent(Connector<S, C> connector, Reducer<C> reducer, Effect<C> effect = {}) {
         auto part = std::make_shared<Part<C>>(std::move(connector), std::move(reducer), std::move(effect));
         m_parts.push_back({
             [this, part](const Action &a) {
-                return part->effect(a, Context<C>(m_handle, [this, part] { return part->connector.get(m_state); }));
+                return part->effect(
+                    a, Context<C>(m_handle, [this, part] { return part->connector.get(m_state); }));
             },
             [part](const S &s, const Action &a) {
                 C slice = part->connector.get(s);
@@ -85,6 +87,7 @@ public:
     void dispatch(const Action &action) override {
         if (!m_handle->alive)
             return;
+        emit actionDispatched(action.key());
         const Context<S> ctx = context();
         if (m_effect(action, ctx))
             return;

@@ -16,7 +16,8 @@ public:
     ~PageBase() override;
 
     virtual void dispatch(const Action &action) = 0;
-    /// Registers with the broadcaster and dispatches initState.
+    /// Registers with the broadcaster, dispatches initState, then follows the session: the
+    /// current value and every change reach the page as SessionAction::changed.
     void start();
     /// Dispatches dispose, leaves the broadcaster; from then on the page and its tasks are dead.
     void dispose();
@@ -30,9 +31,14 @@ public:
 signals:
     /// The state record was replaced by a different one.
     void stateChanged();
+    /// An action reached the page (before its effects ran): a trace for tests and debugging.
+    void actionDispatched(const ActionKey &key);
 
 protected:
     virtual void markDead() = 0;
+
+private slots:
+    void followSession();
 
 private:
     const Env &m_env;

@@ -25,3 +25,19 @@ signals:
 private:
     QPointer<PageBase> m_page;
 };
+
+/// The typed base of a page's store: the view's properties read `state()`, its invokables
+/// `dispatch`. A store reads nothing but its page's state; whatever it shows from the session or a
+/// service reaches that state first. The store is a child of its page and dies with it.
+template <class P> class StoreOf : public PageStore {
+public:
+    explicit StoreOf(P *page)
+        : PageStore(page, page)
+        , m_page(page) {}
+
+    const auto &state() const { return m_page->state(); }
+    void dispatch(const Action &action) const { m_page->dispatch(action); }
+
+protected:
+    P *m_page;
+};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/Action.h"
+#include "session/Session.h"
 
 #include <QDebug>
 #include <functional>
@@ -13,13 +14,11 @@ template <class S> class Reducer {
 public:
     using Fn = std::function<S(const S &, const Action &)>;
 
-    template <class E>
-    Reducer &on(E type, S (*fn)(const S &)) {
+    template <class E> Reducer &on(E type, S (*fn)(const S &)) {
         m_fns[Action(type).key()] = [fn](const S &s, const Action &) { return fn(s); };
         return *this;
     }
-    template <class E, class P>
-    Reducer &on(E type, S (*fn)(const S &, const P &)) {
+    template <class E, class P> Reducer &on(E type, S (*fn)(const S &, const P &)) {
         m_fns[Action(type).key()] = [fn](const S &s, const Action &a) {
             if (const P *p = a.payload<P>())
                 return fn(s, *p);
@@ -31,6 +30,19 @@ public:
     /// A reducer over the whole action, for handlers that need more than the payload.
     template <class E> Reducer &onAction(E type, Fn fn) {
         m_fns[Action(type).key()] = std::move(fn);
+        return *this;
+    }
+
+    /// Keeps the page's copy of the session (`member`) equal to the session's value.
+    template <class T = S> Reducer &followSession(SessionData T::*member) {
+        m_fns[Action(SessionAction::changed).key()] = [member](const S &s, const Action &a) {
+            const SessionData *session = a.payload<SessionData>();
+            if (!session || s.*member == *session)
+                return s;
+            S next = s;
+            next.*member = *session;
+            return next;
+        };
         return *this;
     }
 

@@ -16,11 +16,11 @@
 #include "common/ui/ThemeManager.h"
 #include "common/ui/UiKit.h"
 #include "main/MyAppPage.h"
+#include "main/RouteTable.h"
 #include "qml_plugins.h"
 #include "routers/Navigator.h"
 #include "routers/Router.h"
-#include "routers/Routes.h"
-#include "widgets/home/scaffold/HomeScaffoldPage.h"
+#include "session/Session.h"
 
 #include <QFont>
 #include <QGuiApplication>
@@ -32,8 +32,11 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     : QObject(parent)
     , m_broadcaster(std::make_unique<Broadcaster>())
     , m_clock(std::make_unique<Clock>())
-    , m_random(std::make_unique<Random>()) {
+    , m_random(std::make_unique<Random>())
+    , m_session(std::make_unique<Session>()) {
     m_env.platform = platform;
+    m_env.session = m_session.get();
+    m_env.quit = [] { QCoreApplication::exit(0); };
     m_env.broadcaster = m_broadcaster.get();
     m_env.clock = m_clock.get();
     m_env.random = m_random.get();
@@ -42,7 +45,8 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
         m_env.settings = m_settings.get();
     }
 
-    // The service client. Global and Api reach each other (and the settings) through the Env.
+    // The service client. Global loads, saves and refreshes the session; Api and CloudApi read and
+    // update its addresses there.
     Settings *settings = m_settings.get();
     m_clientInfo = std::make_unique<LinuxClientInfo>(
         platform, LinuxClientInfo::Options{.globalInitTime = [settings] {
@@ -64,12 +68,9 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     m_env.proxy = m_proxy.get();
     m_env.network = m_network.get();
     m_env.trayMenu = m_trayMenu.get();
-    ProxyService *proxy = m_proxy.get();
-    m_api->vpnIsOpen = [proxy] { return proxy->vpnIsOpen(); };
-    connect(m_global.get(), &Global::globalDataApplied, m_trayMenu.get(), &DesktopTrayMenu::updateTrayMenu);
 
     // The UI kit: theme, screen metrics and the overlays that effects await.
-    m_theme = new ThemeManager(platform.preferences);
+    m_theme = new ThemeManager(platform.preferences, m_session.get());
     m_adapt = new Adapt;
     m_toast = new ToastModel;
     m_dialogs = new DialogModel(platform.clipboard, m_toast);
@@ -90,12 +91,6 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
 
     m_myApp = std::make_unique<MyAppPage>(m_env, *m_adapt);
 
-    // Who redraws when the connection or the account changes: the pages wired into the scaffold.
-    const ScaffoldHooks hooks = Routes::scaffoldHooks();
-    m_proxy->updateMainUiActions = hooks.nodeUpdateMainUI;
-    m_global->renewBroadcastActions = hooks.nodeUpdateMainUI;
-    m_global->renewBroadcastActions.insert(m_global->renewBroadcastActions.end(),
-                                           hooks.userUpdateMainUI.begin(), hooks.userUpdateMainUI.end());
     Navigator *navigator = m_navigator.get();
     m_trayMenu->openRoute = [navigator](const QString &path) { navigator->jump(path); };
 }
@@ -122,8 +117,9 @@ void AppRoot::applyFonts() {
 }
 
 void AppRoot::leave() {
-    QCoro::Task<> out = m_trayMenu->handleTrayMenuItemClick(
-        TrayMenuItem{.kind = TrayMenuItem::Kind::normal, .key = QStringLiteral("exit_app"), .label = QStringLiteral("退出")});
+    QCoro::Task<> out = m_trayMenu->handleTrayMenuItemClick(TrayMenuItem{.kind = TrayMenuItem::Kind::normal,
+                                                                         .key = QStringLiteral("exit_app"),
+                                                                         .label = QStringLiteral("退出")});
     Q_UNUSED(out);
 }
 

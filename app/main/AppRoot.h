@@ -20,6 +20,7 @@ class MyAppPage;
 class Navigator;
 class Random;
 class Router;
+class Session;
 class Settings;
 class ThemeManager;
 class ToastModel;
@@ -63,6 +64,7 @@ private:
     std::unique_ptr<Clock> m_clock;
     std::unique_ptr<Random> m_random;
     std::unique_ptr<Settings> m_settings;
+    std::unique_ptr<Session> m_session;
     // The UI kit's services; the kit object owns them (QObject children).
     ThemeManager *m_theme = nullptr;
     Adapt *m_adapt = nullptr;

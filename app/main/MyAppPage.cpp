@@ -3,7 +3,6 @@
 #include "build_config.h"
 #include "common/Global.h"
 #include "common/Logger.h"
-#include "common/ScaffoldActions.h"
 #include "common/Tools.h"
 #include "common/desktop/DesktopTrayMenu.h"
 #include "common/ui/Adapt.h"
@@ -13,6 +12,7 @@
 #include "platform/SystemServices.h"
 #include "platform/TrayService.h"
 #include "platform/WindowManager.h"
+#include "widgets/home/scaffold/ScaffoldAction.h"
 
 #include <QScreen>
 #include <QWindow>
@@ -114,7 +114,6 @@ void MyAppPage::onWindowResize(QSize size) {
 
 void MyAppPage::onWindowResized() {
     // Pages re-lay out through the scaffold once it exists; before that the metrics suffice.
-    const Global *global = m_env.global;
-    if (global && global->scaffoldContext && m_env.broadcaster)
-        m_env.broadcaster->broadcast(Action(ScaffoldAction::updateUI));
+    if (m_env.broadcaster)
+        m_env.broadcaster->broadcast(ScaffoldActionCreator::onUpdateUIAction());
 }

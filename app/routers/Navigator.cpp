@@ -146,6 +146,13 @@ PageBase *Navigator::top() const {
     return m_stack.empty() ? nullptr : m_stack.back().page.page.get();
 }
 
+PageBase *Navigator::pageAt(const QString &path) const {
+    for (auto it = m_stack.rbegin(); it != m_stack.rend(); ++it)
+        if (it->path == path)
+            return it->page.page.get();
+    return nullptr;
+}
+
 bool Navigator::contains(const PageBase *page) const {
     return page && std::any_of(m_stack.begin(), m_stack.end(),
                                [page](const Entry &e) { return e.page.page.get() == page; });

@@ -39,6 +39,8 @@ public:
     PageBase *top() const;
     bool isTop(const PageBase *page) const { return page && top() == page; }
     bool contains(const PageBase *page) const;
+    /// The topmost page of a path in the stack, or nullptr.
+    PageBase *pageAt(const QString &path) const;
     const Router &router() const { return m_router; }
 
     /// The user's back key: pops when a page is over the first one.

@@ -26,6 +26,17 @@ struct RoutePage {
 
 using PageBuilder = std::function<RoutePage(const Env &, const RouteParams &)>;
 
+/// The builder of a screen: a page class `P` with `P(const Env &, const RouteParams &)`, its store
+/// type `P::Store` and its view's address `P::view`. One line of the route table names it:
+/// `router.define("/node/home", screen<NodeHomePage>());`
+template <class P> PageBuilder screen() {
+    return [](const Env &env, const RouteParams &params) {
+        auto page = std::make_unique<P>(env, params);
+        auto *store = new typename P::Store(page.get());
+        return RoutePage{std::move(page), store, QUrl(QString::fromLatin1(P::view))};
+    };
+}
+
 /// Maps route paths to page builders. Every page is in the registry; the paths users can reach
 /// are routes; anything else reaches the not-found page.
 class Router {

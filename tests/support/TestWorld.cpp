@@ -19,6 +19,7 @@ TestWorld::TestWorld()
     env.platform.screen = &screen;
     env.platform.packageInfo = &packageInfo;
     env.broadcaster = &broadcaster;
+    env.session = &session;
     env.clock = &clock;
     env.random = &random;
     env.toast = &toast;

@@ -2,6 +2,7 @@
 
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
+#include "session/Session.h"
 #include "support/Fakes.h"
 
 #include <memory>
@@ -30,6 +31,7 @@ struct TestWorld {
     ManualClock clock;
     ScriptedRandom random;
     Broadcaster broadcaster;
+    Session session;
     std::unique_ptr<Settings> settings;
     Env env;
 };

@@ -1,20 +1,19 @@
 #include "common/desktop/DesktopTrayMenu.h"
 
 #include "common/Clock.h"
-#include "common/Global.h"
 #include "common/Kplatform.h"
 #include "common/Logger.h"
 #include "common/ProxyMode.h"
 #include "common/ProxyService.h"
-#include "common/ScaffoldActions.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "common/ui/Assets.h"
+#include "framework/Broadcaster.h"
 #include "framework/Env.h"
-#include "framework/PageBase.h"
 #include "platform/Preferences.h"
 #include "platform/UiServices.h"
 #include "platform/WindowManager.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>
@@ -29,7 +28,8 @@ const Logger &mainLog() {
     return Logger::of(QStringLiteral("/main"));
 }
 
-TrayMenuItem makeItem(TrayMenuItem::Kind kind, const QString &key, const QString &label, bool checked, bool disabled) {
+TrayMenuItem makeItem(TrayMenuItem::Kind kind, const QString &key, const QString &label, bool checked,
+                      bool disabled) {
     TrayMenuItem i;
     i.kind = kind;
     i.key = key;
@@ -70,6 +70,8 @@ DesktopTrayMenu::DesktopTrayMenu(const Env &env, QObject *parent)
     : QObject(parent)
     , m_env(env) {
     quit = [] { QCoreApplication::exit(0); };
+    if (env.session)
+        connect(env.session, &Session::changed, this, &DesktopTrayMenu::updateTrayMenu);
 }
 
 QList<TrayMenuItem> DesktopTrayMenu::initialMenu() {
@@ -91,7 +93,8 @@ QList<TrayMenuItem> DesktopTrayMenu::buildMenu(const Facts &facts) {
         normal("toggle_proxy", facts.vpnIsOpen ? "断开连接" : "点击连接", !hasNode),
         separator(),
         normal("current_node", "节点：" + textOr(local, {"selectedNode", "name"}, "未选择"), true),
-        checkbox("switch_mode_1", ProxyMode::parseName(ProxyMode::smart) + "(推荐)", mode == ProxyMode::smart),
+        checkbox("switch_mode_1", ProxyMode::parseName(ProxyMode::smart) + "(推荐)",
+                 mode == ProxyMode::smart),
         checkbox("switch_mode_3", ProxyMode::parseName(ProxyMode::global), mode == ProxyMode::global),
         checkbox("switch_mode_4", ProxyMode::parseName(ProxyMode::manual), mode == ProxyMode::manual),
         separator(),
@@ -126,25 +129,30 @@ void DesktopTrayMenu::initTrayMenu() {
     tray->setIcon(Assets::localPath(Kplatform::isWindows() ? QStringLiteral("assets/images/tray_icon.ico")
                                                            : QStringLiteral("assets/images/tray_icon.png")));
     setMenu(initialMenu());
-    connect(tray, &TrayService::iconMouseDown, this, &DesktopTrayMenu::onTrayIconMouseDown, Qt::UniqueConnection);
+    connect(tray, &TrayService::iconMouseDown, this, &DesktopTrayMenu::onTrayIconMouseDown,
+            Qt::UniqueConnection);
     connect(tray, &TrayService::iconRightMouseDown, this, &DesktopTrayMenu::onTrayIconRightMouseDown,
             Qt::UniqueConnection);
-    connect(tray, &TrayService::menuItemClicked, this, &DesktopTrayMenu::onTrayMenuItemClick, Qt::UniqueConnection);
+    connect(tray, &TrayService::menuItemClicked, this, &DesktopTrayMenu::onTrayMenuItemClick,
+            Qt::UniqueConnection);
     log().log("TrayMenu inited.");
 }
 
 void DesktopTrayMenu::updateTrayMenu() {
-    const Global *global = m_env.global;
-    if (!m_env.platform.tray || !global || !global->countUnreadMessage)
+    const SessionData *session = m_env.session ? &m_env.session->value() : nullptr;
+    if (!m_env.platform.tray || !session || !session->unreadCount)
         return;
     m_trayMenuReady = true;
+    const QList<TrayMenuItem> menu = buildMenu({
+        .vpnIsOpen = session->vpnIsOpen,
+        .localData = session->local,
+        .unreadCount = *session->unreadCount,
+        .imageTextData = session->imageTexts,
+    });
+    if (menu == m_menu)
+        return;
     log().log("updateTrayMenu..");
-    setMenu(buildMenu({
-        .vpnIsOpen = m_env.proxy && m_env.proxy->vpnIsOpen(),
-        .localData = global->localData,
-        .unreadCount = *global->countUnreadMessage,
-        .imageTextData = global->imageTextData,
-    }));
+    setMenu(menu);
     log().log("TrayMenu updated.");
 }
 
@@ -154,23 +162,22 @@ QCoro::Task<> DesktopTrayMenu::handleTrayMenuItemClick(TrayMenuItem item) {
     log().log("click: " + itemJson(item));
     const QString &key = item.key;
     ProxyService *proxy = m_env.proxy;
-    Global *global = m_env.global;
 
     if (key == "toggle_proxy") {
         if (!proxy)
             co_return;
-        // Not awaited: the menu stays responsive while the host works.
+        // Kept, not awaited: the menu stays responsive while the host works.
         if (proxy->vpnIsOpen())
-            proxy->stopProxy();
+            m_tasks.keep(proxy->stopProxy());
         else
-            proxy->startProxy();
+            m_tasks.keep([](ProxyService *p) -> QCoro::Task<> { co_await p->startProxy(); }(proxy));
     } else if (key == "switch_mode_1" || key == "switch_mode_3" || key == "switch_mode_4") {
         if (proxy)
-            proxy->handleSettingsSetProxyMode(key.right(1).toInt(), global ? global->scaffoldContext.data() : nullptr);
+            proxy->handleSettingsSetProxyMode(key.right(1).toInt());
     } else if (key == "account_email" || key == "account_flow" || key == "account_vip_time") {
         showWindow();
-        if (global && global->scaffoldContext)
-            global->scaffoldContext->dispatch(Action(ScaffoldAction::pressTabButton, 1));
+        if (m_env.broadcaster)
+            m_env.broadcaster->broadcast(Action(TrayAction::showAccount));
     } else if (key == "account_message") {
         showWindow();
         if (openRoute)
@@ -232,7 +239,6 @@ void DesktopTrayMenu::onTrayMenuItemClick(const QString &key) {
     if (item.kind == TrayMenuItem::Kind::checkbox) {
         if (m_trayMenuReady)
             updateTrayMenu();
-        else
-            setMenu(m_menu);
+        setMenu(m_menu);
     }
 }

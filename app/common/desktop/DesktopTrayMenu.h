@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/TaskKeeper.h"
 #include "platform/TrayService.h"
 
 #include <QCoro/QCoroTask>
@@ -11,9 +12,15 @@
 
 struct Env;
 
+/// What the tray asks of the pages (the home scaffold handles it).
+enum class TrayAction {
+    showAccount, // the account lines were picked: show the "我的" tab
+};
+
 /// The tray icon's context menu on desktop: connection state, node, modes and account lines, and
-/// the way out of the program (closing the window only hides it). Without a tray service (mobile,
-/// web) every operation does nothing.
+/// the way out of the program (closing the window only hides it). It follows the session, so the
+/// menu always shows the connection and account as they are. Without a tray service (mobile, web)
+/// every operation does nothing.
 class DesktopTrayMenu : public QObject {
     Q_OBJECT
 public:
@@ -21,7 +28,7 @@ public:
 
     explicit DesktopTrayMenu(const Env &env, QObject *parent = nullptr);
 
-    /// What the menu is built from, read from the global data and the proxy service.
+    /// What the menu is built from, read from the session.
     struct Facts {
         bool vpnIsOpen = false;
         QVariantMap localData; // selectedProxyMode, selectedNode, user
@@ -58,6 +65,7 @@ private:
     void showWindow();
 
     const Env &m_env;
+    TaskKeeper m_tasks;
     bool m_trayMenuReady = false;
     QList<TrayMenuItem> m_menu;
 };

@@ -7,10 +7,12 @@
 #include <QtQml/qqmlregistration.h>
 
 class Preferences;
+class Session;
 
 /// The theme in force and the user's choice between light and dark, kept in the preferences
 /// under "themeMode" ("light" or "dark"; light when nothing valid is stored). QML binds to the
-/// role colours; they change together when the mode changes.
+/// role colours; they change together when the mode changes. The choice in force is also part of
+/// the session (SessionData::dark), where pages read it.
 class ThemeManager : public QObject {
     Q_OBJECT
     QML_ELEMENT
@@ -33,7 +35,7 @@ class ThemeManager : public QObject {
 public:
     static constexpr const char *preferenceKey = "themeMode";
 
-    explicit ThemeManager(Preferences *preferences, QObject *parent = nullptr);
+    explicit ThemeManager(Preferences *preferences, Session *session = nullptr, QObject *parent = nullptr);
 
     /// Restores the stored choice.
     void init();
@@ -62,6 +64,9 @@ signals:
     void changed();
 
 private:
+    void apply(bool dark);
+
     Preferences *m_preferences;
+    Session *m_session;
     bool m_dark = false;
 };

@@ -1,16 +1,12 @@
 #pragma once
 
-#include "framework/Action.h"
-
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <QVariant>
 
 struct Env;
-class Router;
 
-/// Where the node pages lead, and the two moves they make: push a page and wait until it closes,
-/// and tell the home scaffold to redraw afterwards.
+/// Where the node pages lead, and the one move they make: push a page and wait until it closes.
 namespace NodeRoutes {
 
 inline constexpr const char *home = "/node/home";
@@ -26,9 +22,5 @@ inline constexpr const char *storeFromCheckIn = "/product/home?from=check_in";
 QCoro::Task<QVariant> jump(const Env &env, QString location);
 /// Pops the top page (the app bar's back arrow).
 void back(const Env &env);
-/// Registers the node pages in the route table.
-void define(Router &router);
-/// Sends an action to the home scaffold when it is alive; false when it is not.
-bool dispatchToScaffold(const Env &env, const Action &action);
 
 } // namespace NodeRoutes

@@ -52,8 +52,6 @@ private:
     ProxyChannel &m_inner;
 };
 
-
-
 QString gsettings(const QString &schema, const QString &key) {
     QProcess p;
     p.start("gsettings", {"get", schema, key});
@@ -127,7 +125,7 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
         kWaitMs));
     if (env.navigator->topPath() == "/home/guide")
         env.navigator->pushReplacementNamed("/home/scaffold");
-    auto scaffold = [&] { return dynamic_cast<HomeScaffoldPage *>(global.scaffoldContext.data()); };
+    auto scaffold = [&] { return dynamic_cast<HomeScaffoldPage *>(env.navigator->pageAt("/home/scaffold")); };
     auto home = [&] {
         return scaffold() ? dynamic_cast<Page<NodeState> *>(scaffold()->tab(0).page.get()) : nullptr;
     };
@@ -141,8 +139,8 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
     EXPECT_EQ(store->body(), "list");
 
     const quint16 socksPort = freePortPair();
-    global.localData.insert("socks5ProxyPort", socksPort);
-    global.localData.insert("selectedProxyMode", 3); // global: even a loopback origin goes through the node
+    global.setLocal("socks5ProxyPort", socksPort);
+    global.setLocal("selectedProxyMode", 3); // global: even a loopback origin goes through the node
 
     // What the user presses: a node's row (left of its star) and the round connect button.
     const auto row = [&](qint64 nodeId) {
@@ -152,8 +150,8 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
                    data->property("nodeId").toLongLong() == nodeId;
         });
     };
-    QQuickItem *connectButton =
-        QuickItems::find(view.contentItem(), [](QQuickItem *i) { return i->objectName() == "connectButton"; });
+    QQuickItem *connectButton = QuickItems::find(
+        view.contentItem(), [](QQuickItem *i) { return i->objectName() == "connectButton"; });
     ASSERT_NE(connectButton, nullptr);
     ASSERT_TRUE(waitUntil([&] { return row(101) && row(102); }, kWaitMs));
 
@@ -178,12 +176,12 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
     EXPECT_EQ(channel.methods, (QStringList{"stopVPN", "startVPN"}));
     EXPECT_EQ(global.selectedNode().value("node_id").toInt(), 102);
     EXPECT_EQ(home()->state().selectedNodeId, 102);
-    EXPECT_EQ(global.localData.value("socks5ProxyPort").toInt(), socksPort) << "no failed start on the way";
+    EXPECT_EQ(global.localData().value("socks5ProxyPort").toInt(), socksPort) << "no failed start on the way";
     EXPECT_EQ(viaSocks(socksPort, node.originPort()), "hello-origin");
 
     // A mode change from the settings page restarts once.
     channel.methods.clear();
-    auto settings = makeNodeSettingsPage(env);
+    auto settings = std::make_unique<NodeSettingsPage>(env, RouteParams{});
     settings->start();
     settings->dispatch(SettingsActionCreator::setProxyMode(4));
     ASSERT_TRUE(waitUntil(
@@ -195,7 +193,7 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
     settings->dispose();
 
     // Back to global, then the connect button disconnects: core gone, system proxy cleared.
-    settings = makeNodeSettingsPage(env);
+    settings = std::make_unique<NodeSettingsPage>(env, RouteParams{});
     settings->start();
     settings->dispatch(SettingsActionCreator::setProxyMode(3));
     ASSERT_TRUE(waitUntil(

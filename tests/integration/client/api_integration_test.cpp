@@ -20,11 +20,11 @@ TEST(ApiPipeline, FirstRequestWaitsForIdentityAndGetsGlobalData) {
     ASSERT_TRUE(raw.has_value());
     EXPECT_EQ(api.deviceId, Tools::strToMd5(s.client.world.deviceId.id));
     EXPECT_TRUE(api.userAgent.startsWith("APP_LINUX_"));
-    EXPECT_TRUE(s.client.global.globalApiLoaded);
+    EXPECT_TRUE(s.client.global.globalApiLoaded());
     const QVariantMap body = *Global::getApiBodyByRaw(raw);
     EXPECT_EQ(body.value("code").toInt(), 0);
     EXPECT_FALSE(Tools::getStringValue(body, {"data", "user_data", "token"}).isEmpty());
-    EXPECT_EQ(s.client.global.localData.value("apiRootUrl"), s.base); // reported good
+    EXPECT_EQ(s.client.global.localData().value("apiRootUrl"), s.base); // reported good
     EXPECT_TRUE(s.client.world.toast.texts.isEmpty());
 }
 
@@ -60,7 +60,8 @@ TEST(ApiPipeline, FailureTable) {
             EXPECT_TRUE(result.value("_api_bad_response").toBool());
             EXPECT_FALSE(Api::isResponseOk(result, false));
             EXPECT_EQ(s.failures(), row.bad ? 1 : 0);
-            const QStringList expected = (row.toast.isEmpty() || ignoreErrors) ? QStringList() : QStringList{row.toast};
+            const QStringList expected =
+                (row.toast.isEmpty() || ignoreErrors) ? QStringList() : QStringList{row.toast};
             EXPECT_EQ(s.client.world.toast.texts, expected) << "ignoreErrorMessage " << ignoreErrors;
         }
     }
@@ -129,11 +130,13 @@ TEST(ApiPipeline, PlainRequestsGetPostAndMultipart) {
     EXPECT_TRUE(Api::isResponseOk(r)) << r.value("message").toString().toStdString();
     EXPECT_TRUE(Tools::keyExists(r, {"data", "rows"}));
 
-    QByteArray png = QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000000010000000108060000001F15C4890000000D"
-                                         "49444154789C63F8CFC0F01F0005000100FF89993D1D0000000049454E44AE426082");
-    r = s.await(s.client.api.invokeRequest(
-        "POST", "/upload/image",
-        {.apiNeedEncrypt = false, .connectTimeout = 15000, .files = {FormFile{"image_file", "a.png", "image/png", png}}}));
+    QByteArray png =
+        QByteArray::fromHex("89504E470D0A1A0A0000000D49484452000000010000000108060000001F15C4890000000D"
+                            "49444154789C63F8CFC0F01F0005000100FF89993D1D0000000049454E44AE426082");
+    r = s.await(s.client.api.invokeRequest("POST", "/upload/image",
+                                           {.apiNeedEncrypt = false,
+                                            .connectTimeout = 15000,
+                                            .files = {FormFile{"image_file", "a.png", "image/png", png}}}));
     EXPECT_TRUE(Api::isResponseOk(r)) << r.value("message").toString().toStdString();
 }
 
@@ -152,8 +155,8 @@ TEST(ApiPipeline, SealedTextCarriesHeadersMethodPathAndParams) {
     for (const auto &row : rows) {
         CaptureServer capture(answer);
         c.useRoot(capture.base());
-        const QVariantMap r = QCoro::waitFor(
-            c.api.invokeRequest("POST", "/user/node/on-connect", {.headerRemoveToken = row.removeToken, .params = row.params}));
+        const QVariantMap r = QCoro::waitFor(c.api.invokeRequest(
+            "POST", "/user/node/on-connect", {.headerRemoveToken = row.removeToken, .params = row.params}));
         ASSERT_TRUE(Api::isResponseOk(r));
         EXPECT_TRUE(capture.request.startsWith("POST /e/" + c.api.deviceId.toUtf8() + " HTTP/1.1"));
         EXPECT_FALSE(capture.request.toLower().contains("x-client-token"));
@@ -219,8 +222,9 @@ TEST(ApiPipeline, ClientDestroyedMidRequestEndsTheRequest) {
     auto transport = std::make_unique<HttpTransport>();
     HttpRequestSpec spec{.url = QUrl(s.base + path), .receiveTimeoutMs = 300};
     auto sent = std::make_shared<std::optional<HttpResponse>>();
-    [](QCoro::Task<HttpResponse> task, auto out) -> QCoro::Task<> { *out = co_await task; }(
-        transport->send(spec), sent);
+    [](QCoro::Task<HttpResponse> task, auto out) -> QCoro::Task<> {
+        *out = co_await task;
+    }(transport->send(spec), sent);
     ASSERT_TRUE(waitSent(transport.get()));
     transport.reset();
     ASSERT_TRUE(waitUntil([&] { return sent->has_value(); }, 20'000));
@@ -231,8 +235,9 @@ TEST(ApiPipeline, ClientDestroyedMidRequestEndsTheRequest) {
     api->receiveTimeoutMs = 300;
     s.await(api->initEnvironment());
     auto answered = std::make_shared<std::optional<QVariantMap>>();
-    [](QCoro::Task<QVariantMap> task, auto out) -> QCoro::Task<> { *out = co_await task; }(
-        api->invokeRequest("GET", path, {.apiNeedEncrypt = false}), answered);
+    [](QCoro::Task<QVariantMap> task, auto out) -> QCoro::Task<> {
+        *out = co_await task;
+    }(api->invokeRequest("GET", path, {.apiNeedEncrypt = false}), answered);
     ASSERT_TRUE(waitSent(&api->http()));
     api.reset();
     ASSERT_TRUE(waitUntil([&] { return answered->has_value(); }, 20'000));

@@ -4,14 +4,9 @@
 
 namespace {
 
-enum class TestPageAction { reloadNodeData, updateUserData };
-
 struct Scaffolded : ServedClient {
     using ServedClient::ServedClient;
-    Scaffolded() {
-        scaffold.start();
-        client.global.scaffoldContext = &scaffold;
-    }
+    Scaffolded() { scaffold.start(); }
     RecordingPage scaffold{client.world.env};
 };
 
@@ -24,15 +19,15 @@ TEST(GlobalService, InitLoadsRendersAndSchedulesTheChecks) {
     Global &g = s.client.global;
     QSignalSpy applied(&g, &Global::globalDataApplied);
     EXPECT_TRUE(s.await(g.init()));
-    EXPECT_TRUE(g.globalApiLoaded);
-    EXPECT_FALSE(g.nodeGroupList.isEmpty());
+    EXPECT_TRUE(g.globalApiLoaded());
+    EXPECT_FALSE(g.nodeGroupList().isEmpty());
     EXPECT_FALSE(s.client.api.token.isEmpty());
     EXPECT_TRUE(g.shouldShowGuidePage()); // first run
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 1);
-    EXPECT_EQ(s.scaffold.count(ScaffoldAction::checkGlobalApiResult), 0);
+    EXPECT_EQ(s.scaffold.count(GlobalAction::updated), 1);
+    EXPECT_EQ(s.scaffold.count(GlobalAction::checkResult), 0);
     s.client.world.clock.advance(Global::checkResultDelayMs);
-    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(ScaffoldAction::checkGlobalApiResult) == 1; }));
+    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(GlobalAction::checkResult) == 1; }));
     // What the next start renders from before the network answers.
     const QVariantMap stored = Settings::readObject(s.client.world.preferences, "localData");
     EXPECT_EQ(Global::getApiBodyByRaw(stored.value("apiRawData").toString())->value("code").toInt(), 0);
@@ -43,54 +38,55 @@ TEST(GlobalService, SecondCallWithinThirtySecondsReappliesStoredBody) {
     ASSERT_TRUE(s.started);
     Global &g = s.client.global;
     ASSERT_TRUE(s.await(g.updateGlobalData(false)));
-    const qint64 first = g.lastGlobalRequestTime;
-    EXPECT_FALSE(g.apiBody.value("_is_local_data").toBool());
-    g.countUnreadMessage = 0; // the message pages read everything meanwhile
+    const qint64 first = g.lastGlobalRequestTime();
+    EXPECT_FALSE(g.apiBody().value("_is_local_data").toBool());
+    g.session().update(
+        [&](SessionData &d) { d.unreadCount = 0; }); // the message pages read everything meanwhile
 
     s.server.setFault("/user/app", {.body = DevFault::Body::drop}); // proves no request is made
     s.client.world.clock.advance(10'000);
     bool called = false;
-    ASSERT_TRUE(s.await(g.updateGlobalData(false, {.needDispatchCheckResult = false, .onUpdated = [&] { called = true; }})));
+    ASSERT_TRUE(s.await(
+        g.updateGlobalData(false, {.needDispatchCheckResult = false, .onUpdated = [&] { called = true; }})));
     EXPECT_TRUE(called);
-    EXPECT_EQ(g.lastGlobalRequestTime, first);
-    EXPECT_TRUE(g.apiBody.value("_is_local_data").toBool());
-    EXPECT_EQ(g.countUnreadMessage, 0);
+    EXPECT_EQ(g.lastGlobalRequestTime(), first);
+    EXPECT_TRUE(g.apiBody().value("_is_local_data").toBool());
+    EXPECT_EQ(g.countUnreadMessage(), 0);
     EXPECT_EQ(s.failures(), 0);
-    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 2);
+    EXPECT_EQ(s.scaffold.count(GlobalAction::updated), 2);
 
     // Past the window the backend is asked again (and fails twice: the retry).
     s.client.world.clock.advance(21'000);
     EXPECT_FALSE(s.await(g.updateGlobalData(false)));
     EXPECT_EQ(s.failures(), 2);
-    EXPECT_EQ(g.lastGlobalRequestTime, 0);
-    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 2);
+    EXPECT_EQ(g.lastGlobalRequestTime(), 0);
+    EXPECT_EQ(s.scaffold.count(GlobalAction::updated), 2);
     s.client.world.clock.advance(Global::checkResultDelayMs);
     // Only the first call asked for the checks; the scaffold's own update below is the sync point.
     s.server.clearFaults();
     ASSERT_TRUE(s.await(g.updateGlobalData(true)));
     s.client.world.clock.advance(Global::checkResultDelayMs);
-    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(ScaffoldAction::checkGlobalApiResult) == 2; }));
+    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(GlobalAction::checkResult) == 2; }));
 }
 
-TEST(GlobalService, ContextGetsTheActionsInsteadOfTheScaffold) {
+TEST(GlobalService, EveryLivePageHearsTheUpdateAndTheChecks) {
     Scaffolded s;
     ASSERT_TRUE(s.started);
     RecordingPage other(s.client.world.env);
     other.start();
-    ASSERT_TRUE(s.await(s.client.global.updateGlobalData(true, {.ctx = &other})));
+    ASSERT_TRUE(s.await(s.client.global.updateGlobalData(true)));
     s.client.world.clock.advance(Global::checkResultDelayMs);
-    EXPECT_TRUE(waitUntil([&] { return other.count(ScaffoldAction::checkGlobalApiResult) == 1; }));
-    EXPECT_EQ(other.count(ScaffoldAction::updateUI), 1);
-    EXPECT_EQ(s.scaffold.count(ScaffoldAction::updateUI), 0);
+    EXPECT_TRUE(waitUntil([&] { return other.count(GlobalAction::checkResult) == 1; }));
+    EXPECT_EQ(other.count(GlobalAction::updated), 1);
+    EXPECT_EQ(s.scaffold.count(GlobalAction::updated), 1);
 
     // A page that died before the delay ran out gets nothing and nothing breaks. The scaffold's
     // check, due at the same moment, is the sync point.
-    ASSERT_TRUE(s.await(s.client.global.updateGlobalData(true, {.ctx = &other})));
     ASSERT_TRUE(s.await(s.client.global.updateGlobalData(true)));
     other.dispose();
     s.client.world.clock.advance(Global::checkResultDelayMs);
-    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(ScaffoldAction::checkGlobalApiResult) == 1; }));
-    EXPECT_EQ(other.count(ScaffoldAction::checkGlobalApiResult), 1);
+    EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(GlobalAction::checkResult) == 2; }));
+    EXPECT_EQ(other.count(GlobalAction::checkResult), 1);
 }
 
 TEST(GlobalService, AbnormalAccountKeepsSectionsAndAsksForTheChecks) {
@@ -98,24 +94,26 @@ TEST(GlobalService, AbnormalAccountKeepsSectionsAndAsksForTheChecks) {
     ASSERT_TRUE(s.started);
     Global &g = s.client.global;
     ASSERT_TRUE(s.await(g.updateGlobalData(true)));
-    const int groups = g.nodeGroupList.size();
+    const int groups = g.nodeGroupList().size();
     s.server.setAccountFlag(s.client.api.deviceId, "abnormal", true);
     EXPECT_TRUE(s.await(g.updateGlobalData(true))); // an answer came: the update ran
-    EXPECT_NE(g.apiBody.value("code").toInt(), 0);
-    EXPECT_EQ(g.nodeGroupList.size(), groups);
-    EXPECT_EQ(s.scaffold.count(ScaffoldAction::checkGlobalApiResult), 1); // at once, from updateData
+    EXPECT_NE(g.apiBody().value("code").toInt(), 0);
+    EXPECT_EQ(g.nodeGroupList().size(), groups);
+    EXPECT_EQ(s.scaffold.count(GlobalAction::checkResult), 1); // at once, from updateData
 }
 
-TEST(GlobalService, RenewAccountBroadcastsReloads) {
+TEST(GlobalService, RenewAccountReplacesTheSessionUser) {
     Scaffolded s;
     ASSERT_TRUE(s.started);
     Global &g = s.client.global;
-    g.renewBroadcastActions = {Action(TestPageAction::reloadNodeData), Action(TestPageAction::updateUserData)};
     ASSERT_TRUE(s.await(g.updateGlobalData(true)));
+    const QString before = g.userString("token");
+    const int sessionsBefore = static_cast<int>(s.scaffold.sessions().size());
     EXPECT_TRUE(s.await(g.renewAccount()));
-    ASSERT_GE(s.scaffold.actions.size(), 2u);
-    EXPECT_TRUE(s.scaffold.actions[s.scaffold.actions.size() - 2].is(TestPageAction::reloadNodeData));
-    EXPECT_TRUE(s.scaffold.actions.back().is(TestPageAction::updateUserData));
+    // Every live page follows the session, which now holds the fresh account.
+    EXPECT_NE(g.userString("token"), before);
+    EXPECT_GT(s.scaffold.sessions().size(), sessionsBefore);
+    EXPECT_EQ(s.scaffold.sessions().last().user(), g.user());
 
     s.client.useRoot(deadRoot());
     EXPECT_FALSE(s.await(g.renewAccount()));
@@ -135,20 +133,20 @@ TEST(GlobalService, RefreshTimerHonoursTheBackground) {
         clock.advance(Global::refreshPeriodMs);
         EXPECT_TRUE(waitUntil([&] { return clock.sleepers() == 1; })); // the timer woke and re-armed
         // A refresh stamps its request time before the timer sleeps again.
-        const bool refreshed = g.lastGlobalRequestTime == clock.now / 1000;
+        const bool refreshed = g.lastGlobalRequestTime() == clock.now / 1000;
         if (refreshed) {
             EXPECT_TRUE(waitUntil([&] { return applied.count() > before; }, 30000));
         }
         return refreshed;
     };
     EXPECT_TRUE(tick()); // tick counter 0
-    g.appLifecycleState = AppLifecycleState::paused;
+    g.setAppLifecycleState(AppLifecycleState::paused);
     int refreshed = 0;
     for (int i = 0; i < 9; ++i) // counters 1..9
         refreshed += tick();
     EXPECT_EQ(refreshed, 0);
     EXPECT_TRUE(tick()); // the counter wrapped to 0: the tenth tick refreshes
-    g.appLifecycleState = AppLifecycleState::resumed;
+    g.setAppLifecycleState(AppLifecycleState::resumed);
     EXPECT_TRUE(tick());
     EXPECT_TRUE(tick());
 }
@@ -171,8 +169,8 @@ TEST(CloudEndpoints, MirrorChainUpdatesAddresses) {
     c.world.settings->setSystem("cloudApiUrl", dead);
     c.cloud.mirrorLocations = {"http://cfg.example/s3c/api-1011fsl.json", s.base + "/s3c/api-1011fsl.json"};
     s.await(c.cloud.fetchAndUpdateApiUrl());
-    EXPECT_EQ(c.global.localData.value("apiRootUrl"), o.apiUrl1);
-    EXPECT_EQ(c.global.pageLinkData.value("api_alt"), o.apiUrl2);
+    EXPECT_EQ(c.global.localData().value("apiRootUrl"), o.apiUrl1);
+    EXPECT_EQ(c.global.pageLinkData().value("api_alt"), o.apiUrl2);
     EXPECT_EQ(c.world.settings->getSystem("cloudApiUrl"), o.cloudUrl);
 
     // A forced address wins whatever the list says.
@@ -191,8 +189,9 @@ TEST(CloudEndpoints, ASessionPointedAtOneServiceAsksOnlyThatService) {
     c.world.settings->setSystem("cloudApiUrl", stored);
     c.cloud.mirrorLocations = {deadRoot() + "/s3c/api-1011fsl.json"};
     s.await(c.cloud.fetchAndUpdateApiUrl());
-    EXPECT_EQ(c.global.pageLinkData.value("api_alt"), o.apiUrl2);
-    EXPECT_EQ(c.world.settings->getSystem("cloudApiUrl"), stored) << "the session's list location is not kept";
+    EXPECT_EQ(c.global.pageLinkData().value("api_alt"), o.apiUrl2);
+    EXPECT_EQ(c.world.settings->getSystem("cloudApiUrl"), stored)
+        << "the session's list location is not kept";
     EXPECT_EQ(c.api.getApiRootUrl(), s.base) << "the session's address still wins";
 }
 
@@ -201,12 +200,12 @@ TEST(CloudEndpoints, NothingAnswersOrListWithoutCloudUrl) {
     ASSERT_TRUE(s.started);
     ClientWorld &c = s.client;
     c.world.settings->setSystem("cloudApiUrl", deadRoot() + "/s3c/api-1011fsl.json");
-    c.global.pageLinkData.insert("api_alt", "https://alt.example");
+    c.global.session().setPageLink("api_alt", "https://alt.example");
     s.server.setFault("/s3c/api-1011fsl.json", {.body = DevFault::Body::notJson});
     c.cloud.mirrorLocations = {s.base + "/s3c/api-1011fsl.json", deadRoot()};
     s.await(c.cloud.fetchAndUpdateApiUrl());
-    EXPECT_EQ(c.global.localData.value("apiRootUrl"), s.base);
-    EXPECT_EQ(c.global.pageLinkData.value("api_alt"), "https://alt.example");
+    EXPECT_EQ(c.global.localData().value("apiRootUrl"), s.base);
+    EXPECT_EQ(c.global.pageLinkData().value("api_alt"), "https://alt.example");
 }
 
 TEST(CloudEndpoints, FetchRunsFromInitAfterItsDelay) {

@@ -1,16 +1,16 @@
 // The real tarvix program asked to end by the system: it leaves through its own way out (exit
 // code 0, its pid files gone) instead of dying with the proxy core left behind.
+#include "support/TestWorld.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
 
-#include "support/TestWorld.h"
-
 namespace {
 
-struct Session {
+struct HostSession {
     QTemporaryDir data;
     QProcess tarvix;
     QString output;
@@ -40,7 +40,7 @@ struct Session {
 
 TEST(Termination, EndRequestsLeaveThroughTheProgramsWayOut) {
     for (int number : {SIGTERM, SIGINT, SIGHUP}) {
-        Session run;
+        HostSession run;
         ASSERT_TRUE(run.start()) << "signal " << number << ": " << run.output.toStdString();
         ::kill(static_cast<pid_t>(run.tarvix.processId()), number);
         ASSERT_TRUE(run.tarvix.waitForFinished(60000)) << "signal " << number;

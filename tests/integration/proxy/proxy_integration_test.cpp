@@ -37,7 +37,8 @@ class OnConnectReportTest : public ::testing::Test {
 protected:
     OnConnectReportTest()
         : server(quietServer())
-        , info(w.env.platform, LinuxClientInfo::Options{.root = root.path(), .globalInitTime = [] { return 0; }})
+        , info(w.env.platform,
+               LinuxClientInfo::Options{.root = root.path(), .globalInitTime = [] { return 0; }})
         , api(w.env) {
         w.env.clientInfo = &info;
         w.env.api = &api;
@@ -45,7 +46,7 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(server.start());
-        w.global->localData.insert("apiRootUrl", server.baseUrl());
+        w.global->setLocal("apiRootUrl", server.baseUrl());
     }
 
     ProxyWorld w;
@@ -59,9 +60,9 @@ protected:
 TEST_F(OnConnectReportTest, SentOnlyAfterASuccessfulStartAndSilentEitherWay) {
     const QString reportTag = "[API][POST] /user/node/on-connect";
     const QList<std::tuple<qint64, bool, QString>> cases{
-        {101, true, "完成: code=0"},  // a known node: recorded
+        {101, true, "完成: code=0"},     // a known node: recorded
         {999, true, "完成: code=40051"}, // the service refuses an unknown node: still no toast
-        {101, false, QString()},      // a failed start reports nothing
+        {101, false, QString()},         // a failed start reports nothing
     };
     for (const auto &[nodeId, started, outcome] : cases) {
         SCOPED_TRACE(nodeId);
@@ -107,9 +108,12 @@ int freePortBlock() {
 bool accepts(int port) {
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-    waitUntil([&] { return socket.state() == QAbstractSocket::ConnectedState ||
-                           socket.state() == QAbstractSocket::UnconnectedState; },
-              10'000);
+    waitUntil(
+        [&] {
+            return socket.state() == QAbstractSocket::ConnectedState ||
+                   socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        10'000);
     return socket.state() == QAbstractSocket::ConnectedState;
 }
 
@@ -156,8 +160,8 @@ TEST_F(HostChannelTest, TakenPortMovesThenConnectsAndDisconnects) {
     ASSERT_NE(p, 0);
     w.loadGlobalData();
     w.selectNode(101);
-    w.global->localData.insert("socks5ProxyPort", p);
-    w.global->localData.insert("selectedProxyMode", 4); // manual: the system proxy stays alone
+    w.global->setLocal("socks5ProxyPort", p);
+    w.global->setLocal("selectedProxyMode", 4); // manual: the system proxy stays alone
 
     // Another program holds the SOCKS port: the start fails and the port moves by 2.
     {
@@ -168,8 +172,9 @@ TEST_F(HostChannelTest, TakenPortMovesThenConnectsAndDisconnects) {
         EXPECT_EQ(failed->value, std::optional<bool>(false));
     }
     EXPECT_FALSE(w.proxy->vpnIsOpen());
-    EXPECT_EQ(w.global->localData["socks5ProxyPort"].toInt(), p + 2);
-    EXPECT_EQ(w.toast.texts, QStringList{"连接失败，已递增socks5端口至" + QString::number(p + 2) + "，请重试"});
+    EXPECT_EQ(w.global->localData()["socks5ProxyPort"].toInt(), p + 2);
+    EXPECT_EQ(w.toast.texts,
+              QStringList{"连接失败，已递增socks5端口至" + QString::number(p + 2) + "，请重试"});
 
     // The retry uses the new port: the real core listens there.
     auto started = track(w.proxy->startProxy());

@@ -12,8 +12,8 @@
 #include "common/ui/ThemeManager.h"
 #include "common/ui/UiKit.h"
 #include "main/AppRoot.h"
-#include "platform/ProxyChannel.h"
 #include "routers/Navigator.h"
+#include "support/FakeProxyChannel.h"
 #include "support/QuickItems.h"
 #include "support/Screenshot.h"
 #include "support/TestWorld.h"
@@ -31,24 +31,7 @@
 
 namespace {
 
-/// The host's side of the channel: a core that runs after startVPN and stops after stopVPN.
-class HostChannel : public QObject, public ProxyChannel {
-public:
-    QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap) override {
-        if (method == QLatin1String("startVPN"))
-            running = true;
-        else if (method == QLatin1String("stopVPN"))
-            running = false;
-        else if (method != QLatin1String("checkVpnIsOpen"))
-            co_return ChannelReply::notImplemented();
-        co_return ChannelReply::ofValue(running);
-    }
-    bool running = false;
-};
-
 constexpr int kWaitMs = 30000;
-
-
 
 bool shownOnScreen(QQuickItem *item) {
     for (QQuickItem *i = item; i; i = i->parentItem())
@@ -114,7 +97,7 @@ struct NodeUi : ::testing::TestWithParam<bool> {
     Global *global() const { return root->env().global; }
     Navigator *nav() const { return root->env().navigator; }
     Page<NodeState> *nodePage() const {
-        auto *scaffold = dynamic_cast<HomeScaffoldPage *>(global()->scaffoldContext.data());
+        auto *scaffold = dynamic_cast<HomeScaffoldPage *>(nav()->pageAt("/home/scaffold"));
         return scaffold ? dynamic_cast<Page<NodeState> *>(scaffold->tab(0).page.get()) : nullptr;
     }
     bool settle() {
@@ -128,7 +111,8 @@ struct NodeUi : ::testing::TestWithParam<bool> {
         return waitUntil([&] { return nav()->topPath() == path; }, kWaitMs) && settle();
     }
     void shoot(const QString &name) {
-        const QString file = QStringLiteral(POMAREL_SCREENSHOT_DIR "/node-%1-%2.png").arg(name, GetParam() ? "dark" : "light");
+        const QString file =
+            QStringLiteral(POMAREL_SCREENSHOT_DIR "/node-%1-%2.png").arg(name, GetParam() ? "dark" : "light");
         const QString error = Screenshot::save(view, file, kWaitMs);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     }
@@ -140,8 +124,9 @@ struct NodeUi : ::testing::TestWithParam<bool> {
     /// From the start to the scaffold's node list showing the service's three groups; the guide of
     /// this version counts as seen.
     bool openNodeList() {
-        if (!waitUntil([&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; },
-                       kWaitMs))
+        if (!waitUntil(
+                [&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; },
+                kWaitMs))
             return false;
         if (nav()->topPath() == "/home/guide")
             nav()->pushReplacementNamed("/home/scaffold");
@@ -151,7 +136,7 @@ struct NodeUi : ::testing::TestWithParam<bool> {
 
     static DevServer *server;
     TestWorld fakes;
-    HostChannel channel;
+    FakeProxyChannel channel;
     QQuickView view;
     std::unique_ptr<AppRoot> root;
 };
@@ -161,7 +146,7 @@ DevServer *NodeUi::server = nullptr;
 
 TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     ASSERT_TRUE(openNodeList());
-    global()->uiVisibleData.insert("node_top_announcement", true);
+    global()->session().update([](SessionData &d) { d.uiVisible.insert("node_top_announcement", true); });
     nodePage()->dispatch(NodeActionCreator::updateMainUI());
     settle();
     shoot("01-list");
@@ -238,7 +223,7 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     // Settings with developer mode on, then the subscription page.
     root->env().settings->setSystem("developerOptions", true);
     root->env().settings->setSystem("forcedApiUrl", "http://127.0.0.1:8080");
-    global()->uiVisibleData.insert("node_settings_rss", true);
+    global()->session().update([](SessionData &d) { d.uiVisible.insert("node_settings_rss", true); });
     auto toSettings = nav()->jump("/node/settings");
     ASSERT_TRUE(waitForPath("/node/settings"));
     shoot("07-settings-developer");

@@ -4,18 +4,18 @@
 #include "DevServer.h"
 #include "common/Global.h"
 #include "common/ProxyService.h"
-#include "common/ScaffoldActions.h"
 #include "common/Tools.h"
 #include "common/ui/OverlayModels.h"
 #include "common/ui/ThemeManager.h"
 #include "common/ui/UiKit.h"
 #include "main/AppRoot.h"
-#include "platform/ProxyChannel.h"
 #include "routers/Navigator.h"
+#include "support/FakeProxyChannel.h"
 #include "support/QuickItems.h"
 #include "support/Screenshot.h"
 #include "support/TestWorld.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
+#include "widgets/home/scaffold/ScaffoldAction.h"
 
 #include <QCoroTimer>
 #include <QQuickItem>
@@ -27,30 +27,12 @@
 
 namespace {
 
-/// The host's side of the proxy channel: a core that runs after startVPN and stops after stopVPN.
-class HostChannel : public QObject, public ProxyChannel {
-public:
-    QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap) override {
-        calls << method;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (method == QLatin1String("startVPN"))
-            running = true;
-        else if (method == QLatin1String("stopVPN"))
-            running = false;
-        else if (method != QLatin1String("checkVpnIsOpen"))
-            co_return ChannelReply::notImplemented();
-        co_return ChannelReply::ofValue(running);
-    }
-    QStringList calls;
-    bool running = false;
-};
-
 constexpr int kWaitMs = 30000;
 
 /// One program run: the fakes of the platform (kept across runs, so the stored data survives),
 /// the real App root and its view.
 struct UiRun {
-    UiRun(TestWorld &platformFakes, HostChannel &channel, const QString &apiRoot) {
+    UiRun(TestWorld &platformFakes, FakeProxyChannel &channel, const QString &apiRoot) {
         Platform platform = platformFakes.env.platform;
         platform.window = nullptr; // the view is the window: App sizes it itself
         platform.proxyChannel = &channel;
@@ -123,7 +105,7 @@ struct ShellUi : ::testing::TestWithParam<bool> {
 
     static DevServer *server;
     TestWorld fakes;
-    HostChannel channel;
+    FakeProxyChannel channel;
 };
 DevServer *ShellUi::server = nullptr;
 
@@ -145,7 +127,7 @@ TEST_P(ShellUi, FirstRunShowsTheGuideThenTheScaffoldAndTheSecondRunGoesStraightT
         EXPECT_EQ(run.view.title(), "Pomarel - V" + Tools::getAppVersionDisplay(fakes.packageInfo.ver));
 
         ASSERT_TRUE(run.waitForPath("/home/guide"));
-        EXPECT_TRUE(run.global()->globalApiLoaded);
+        EXPECT_TRUE(run.global()->globalApiLoaded());
         run.shoot("02-guide-1", dark());
         // A tap right of the indicator's middle turns to the next page.
         QQuickItem *controls = run.find("guideControls");
@@ -164,7 +146,7 @@ TEST_P(ShellUi, FirstRunShowsTheGuideThenTheScaffoldAndTheSecondRunGoesStraightT
         run.click(run.find("experienceButton"));
         ASSERT_TRUE(run.waitForPath("/home/scaffold"));
         EXPECT_FALSE(run.global()->shouldShowGuidePage());
-        ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList.isEmpty(); }, kWaitMs));
+        ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList().isEmpty(); }, kWaitMs));
         run.settle();
         run.shoot("05-scaffold-nodes", dark());
     }
@@ -178,7 +160,7 @@ TEST_P(ShellUi, ScaffoldConnectsTabsDialogsAndTheNotFoundPage) {
     ASSERT_TRUE(run.waitForPath("/home/guide"));
     run.click(run.find("experienceButton"));
     ASSERT_TRUE(run.waitForPath("/home/scaffold"));
-    ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList().isEmpty(); }, kWaitMs));
 
     // Without a chosen node the button only says so.
     run.click(run.find("connectButton"));
@@ -186,18 +168,18 @@ TEST_P(ShellUi, ScaffoldConnectsTabsDialogsAndTheNotFoundPage) {
     EXPECT_EQ(run.root->uiKit()->toast()->text(), "请先选择节点");
     run.settle();
     run.shoot("06-scaffold-toast", dark());
-    EXPECT_FALSE(channel.calls.contains("startVPN"));
+    EXPECT_FALSE(channel.methods().contains("startVPN"));
 
     // With a node the button reaches the proxy service and, through it, the host.
-    const QVariantMap node = firstUsableNode(run.global()->nodeGroupList);
+    const QVariantMap node = firstUsableNode(run.global()->nodeGroupList());
     ASSERT_FALSE(node.isEmpty());
-    run.global()->localData.insert("selectedNode", node);
+    run.global()->setLocal("selectedNode", node);
     run.click(run.find("connectButton"));
-    ASSERT_TRUE(waitUntil([&] { return channel.calls.contains("startVPN"); }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return channel.methods().contains("startVPN"); }, kWaitMs));
     ASSERT_TRUE(waitUntil([&] { return run.root->env().proxy->vpnIsOpen(); }, kWaitMs));
     run.root->uiKit()->toast()->dismiss();
-    auto *scaffold = run.global()->scaffoldContext.data();
-    ASSERT_TRUE(waitUntil([&] { return !HomeScaffoldPage::isSwitching(run.root->env()); }, kWaitMs));
+    auto *scaffold = run.root->env().navigator->pageAt("/home/scaffold");
+    ASSERT_TRUE(waitUntil([&] { return !run.global()->isSwitching(); }, kWaitMs));
     run.settle();
     run.shoot("07-scaffold-connected", dark());
 
@@ -209,7 +191,7 @@ TEST_P(ShellUi, ScaffoldConnectsTabsDialogsAndTheNotFoundPage) {
     // A node the account may not use: the dialog instead of connecting.
     QVariantMap banned = node;
     banned.insert("connect_status", "BAN_LOW_LEVEL");
-    run.global()->uiVisibleData.insert("global_entry_product", true);
+    run.global()->session().update([](SessionData &d) { d.uiVisible.insert("global_entry_product", true); });
     scaffold->dispatch(Action(
         ScaffoldAction::nodeConnectStatusInvalid,
         QVariantMap{{"title", "连接不成功"}, {"body", "当前套餐无法使用高级节点。"}, {"node", banned}}));
@@ -219,16 +201,18 @@ TEST_P(ShellUi, ScaffoldConnectsTabsDialogsAndTheNotFoundPage) {
     run.root->env().dialogs->closeTop();
 
     // The abnormal-account dialog.
-    run.global()->apiBody.insert("code", 30012);
-    run.global()->imageTextData.insert(
-        "account_is_abnormal_text",
-        "检测到您的账号存在异常使用，已暂停服务。您可以继续使用并生成一个全新账号，或退出程序。");
+    run.global()->session().update([](SessionData &d) {
+        d.apiBody.insert("code", 30012);
+        d.imageTexts.insert(
+            "account_is_abnormal_text",
+            "检测到您的账号存在异常使用，已暂停服务。您可以继续使用并生成一个全新账号，或退出程序。");
+    });
     scaffold->dispatch(Action(ScaffoldAction::checkGlobalApiResult));
     ASSERT_TRUE(waitUntil([&] { return run.root->env().dialogs->openCount() == 1; }, kWaitMs));
     run.settle();
     run.shoot("10-dialog-abnormal-account", dark());
     run.root->env().dialogs->closeTop();
-    run.global()->apiBody.insert("code", 0);
+    run.global()->session().update([](SessionData &d) { d.apiBody.insert("code", 0); });
     run.settle();
 
     // A path that is no route, and its way back to the scaffold.

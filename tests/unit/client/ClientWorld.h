@@ -4,36 +4,26 @@
 #include "common/CloudApi.h"
 #include "common/Global.h"
 #include "common/LinuxClientInfo.h"
-#include "common/ScaffoldActions.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/PageBase.h"
+#include "support/Recording.h"
 #include "support/TestWorld.h"
 
 #include <QTemporaryDir>
 #include <vector>
 
-/// Stands in for the home scaffold: records every action it receives.
-class RecordingPage : public PageBase {
-public:
-    using PageBase::PageBase;
-    void dispatch(const Action &action) override { actions.push_back(action); }
-    int count(ScaffoldAction type) const {
-        return static_cast<int>(std::count_if(actions.begin(), actions.end(), [type](const Action &a) { return a.is(type); }));
-    }
-    std::vector<Action> actions;
-
-protected:
-    void markDead() override {}
-};
-
 /// A fresh test world plus the real service client: identity read from the fakes (and an empty
 /// file-system root), Global, Api and CloudApi wired through the Env.
 struct ClientWorld {
     ClientWorld()
-        : info(world.env.platform, LinuxClientInfo::Options{.root = root.path(), .globalInitTime = [this] {
-                   return Tools::getIntValue(world.settings->getSystem(), {QStringLiteral("globalInitTime")});
-               }})
+        : info(world.env.platform,
+               LinuxClientInfo::Options{.root = root.path(),
+                                        .globalInitTime =
+                                            [this] {
+                                                return Tools::getIntValue(world.settings->getSystem(),
+                                                                          {QStringLiteral("globalInitTime")});
+                                            }})
         , global(world.env)
         , api(world.env)
         , cloud(world.env) {
@@ -46,7 +36,7 @@ struct ClientWorld {
         world.settings->setSystem(QStringLiteral("cloudApiUrl"), QString());
     }
     /// Points every request at `base` the way a stored address does.
-    void useRoot(const QString &base) { global.localData.insert(QStringLiteral("apiRootUrl"), base); }
+    void useRoot(const QString &base) { global.setLocal(QStringLiteral("apiRootUrl"), base); }
 
     QTemporaryDir root;
     TestWorld world;

@@ -10,10 +10,10 @@ const QString A = "https://a.example";
 const QString Default = QString::fromUtf8(BuildConfig::defaultApiRoot);
 
 QString primary(ClientWorld &c) {
-    return c.global.localData.value("apiRootUrl").toString();
+    return c.global.localData().value("apiRootUrl").toString();
 }
 QString alt(ClientWorld &c) {
-    return c.global.pageLinkData.value("api_alt").toString();
+    return c.global.pageLinkData().value("api_alt").toString();
 }
 void fail(ClientWorld &c, const QString &address, int times) {
     for (int i = 0; i < times; ++i)
@@ -36,7 +36,7 @@ TEST(ApiRootUrl, PriorityForcedThenOverrideThenStoredThenDefault) {
 TEST(ApiFailover, ThreeFailuresThenSuccessResetsWithoutSwap) {
     ClientWorld c;
     c.useRoot(P);
-    c.global.pageLinkData.insert("api_alt", A);
+    c.global.session().setPageLink("api_alt", A);
     fail(c, P, 3);
     EXPECT_EQ(c.api._apiHostRetryMap.value(P), 3);
     c.api._assumeGoodApiRootUrl(P);
@@ -49,7 +49,7 @@ TEST(ApiFailover, ThreeFailuresThenSuccessResetsWithoutSwap) {
 TEST(ApiFailover, FourFailuresSwapAndSwapBack) {
     ClientWorld c;
     c.useRoot(P);
-    c.global.pageLinkData.insert("api_alt", A);
+    c.global.session().setPageLink("api_alt", A);
     fail(c, P, 4);
     EXPECT_EQ(primary(c), A);
     EXPECT_EQ(alt(c), P);
@@ -71,7 +71,7 @@ TEST(ApiFailover, DefaultWithoutAlternativeStaysDefault) {
 TEST(ApiFailover, AlternativeEqualToFailingAddressFallsBackToDefault) {
     ClientWorld c;
     c.useRoot(P);
-    c.global.pageLinkData.insert("api_alt", P);
+    c.global.session().setPageLink("api_alt", P);
     fail(c, P, 4);
     EXPECT_EQ(primary(c), Default);
     EXPECT_EQ(alt(c), P);
@@ -81,7 +81,7 @@ TEST(ApiFailover, ForcedAddressWinsWhateverTheCounters) {
     ClientWorld c;
     c.world.settings->setSystem("forcedApiUrl", "https://forced.example");
     c.useRoot(P);
-    c.global.pageLinkData.insert("api_alt", A);
+    c.global.session().setPageLink("api_alt", A);
     fail(c, "https://forced.example", 8);
     EXPECT_EQ(c.api.getApiRootUrl(), "https://forced.example");
 }

@@ -15,13 +15,17 @@ QVariantMap node(int id, const QString &name) {
 
 QVariantMap body(int code = 0, int unread = 3) {
     QVariantMap data{
-        {"user_data", QVariantMap{{"token", "tok-1"}, {"email", "a@b.c"}, {"count_unread_message", unread}, {"user_id", 7}}},
+        {"user_data",
+         QVariantMap{
+             {"token", "tok-1"}, {"email", "a@b.c"}, {"count_unread_message", unread}, {"user_id", 7}}},
         {"ui_visible_data", QVariantMap{{"global_check_in", true}}},
         {"page_link_data", QVariantMap{{"api_alt", "https://alt.example"}}},
         {"app_image_text_data", QVariantMap{{"server_time", "10:00"}}},
         {"enum_data", QVariantMap{{"feedback_type", QVariantList{"a"}}}},
-        {"node_group_list", QVariantList{QVariantMap{{"name", "g1"}, {"node_list", QVariantList{node(5, "first"), node(6, "x")}}},
-                                         QVariantMap{{"name", "g2"}, {"node_list", QVariantList{node(5, "second")}}}}},
+        {"node_group_list",
+         QVariantList{
+             QVariantMap{{"name", "g1"}, {"node_list", QVariantList{node(5, "first"), node(6, "x")}}},
+             QVariantMap{{"name", "g2"}, {"node_list", QVariantList{node(5, "second")}}}}},
         {"product_group_list", QVariantList{QVariantMap{{"name", "p"}}}},
         {"faq_group_list", QVariantList{QVariantMap{{"name", "f"}}}},
         {"unread_message_data", QVariantMap{{"title", "hello"}}},
@@ -51,20 +55,20 @@ TEST(GlobalBody, GetApiBodyByRaw) {
 
 TEST(GlobalLoad, SectionsTokenUserAndSelectedNodeFollowsLastMatch) {
     ClientWorld c;
-    c.global.localData.insert("selectedNode", node(5, "stale"));
+    c.global.setLocal("selectedNode", node(5, "stale"));
     c.global.loadGlobalData(body());
     EXPECT_EQ(c.api.token, "tok-1");
-    EXPECT_TRUE(c.global.uiVisibleData.value("global_check_in").toBool());
-    EXPECT_EQ(c.global.pageLinkData.value("api_alt"), "https://alt.example");
-    EXPECT_EQ(c.global.imageTextData.value("server_time"), "10:00");
-    EXPECT_EQ(c.global.enumData.size(), 1);
-    EXPECT_EQ(c.global.nodeGroupList.size(), 2);
-    EXPECT_EQ(c.global.productGroupList.size(), 1);
-    EXPECT_EQ(c.global.faqGroupList.size(), 1);
+    EXPECT_TRUE(c.global.uiVisibleData().value("global_check_in").toBool());
+    EXPECT_EQ(c.global.pageLinkData().value("api_alt"), "https://alt.example");
+    EXPECT_EQ(c.global.imageTextData().value("server_time"), "10:00");
+    EXPECT_EQ(c.global.enumData().size(), 1);
+    EXPECT_EQ(c.global.nodeGroupList().size(), 2);
+    EXPECT_EQ(c.global.productGroupList().size(), 1);
+    EXPECT_EQ(c.global.faqGroupList().size(), 1);
     EXPECT_EQ(c.global.userString("email"), "a@b.c");
     EXPECT_EQ(c.global.userInt("user_id"), 7);
-    EXPECT_EQ(c.global.countUnreadMessage, 3);
-    EXPECT_EQ(c.global.unreadMessageData.toMap().value("title"), "hello");
+    EXPECT_EQ(c.global.countUnreadMessage(), 3);
+    EXPECT_EQ(c.global.unreadMessageData().toMap().value("title"), "hello");
     EXPECT_EQ(c.global.selectedNode().value("name"), "second");
 }
 
@@ -77,31 +81,30 @@ TEST(GlobalLoad, MissingSectionsAreEmptyAndNoSelectionStaysEmpty) {
     data.insert("page_link_data", QVariant()); // null section
     b["data"] = data;
     c.global.loadGlobalData(b);
-    EXPECT_TRUE(c.global.enumData.isEmpty());
-    EXPECT_TRUE(c.global.pageLinkData.isEmpty());
-    EXPECT_EQ(c.global.nodeGroupList.size(), 2);
+    EXPECT_TRUE(c.global.enumData().isEmpty());
+    EXPECT_TRUE(c.global.pageLinkData().isEmpty());
+    EXPECT_EQ(c.global.nodeGroupList().size(), 2);
     EXPECT_EQ(c.api.token, "");
     EXPECT_TRUE(c.global.user().isEmpty());
-    EXPECT_EQ(c.global.countUnreadMessage, 0);
+    EXPECT_EQ(c.global.countUnreadMessage(), 0);
     EXPECT_TRUE(c.global.selectedNode().isEmpty());
 }
 
 TEST(GlobalUpdate, StoredBodyNeverOverridesLoweredUnreadCount) {
     ClientWorld c;
     ASSERT_TRUE(c.global.updateData(json(body(0, 3))));
-    c.global.countUnreadMessage = 1; // the message page read two
+    c.global.session().update([&](SessionData &d) { d.unreadCount = 1; }); // the message page read two
     ASSERT_TRUE(c.global.updateData(json(body(0, 3)), /*isLocalData=*/true));
-    EXPECT_EQ(c.global.countUnreadMessage, 1);
-    EXPECT_TRUE(c.global.apiBody.value("_is_local_data").toBool());
+    EXPECT_EQ(c.global.countUnreadMessage(), 1);
+    EXPECT_TRUE(c.global.apiBody().value("_is_local_data").toBool());
     ASSERT_TRUE(c.global.updateData(json(body(0, 9))));
-    EXPECT_EQ(c.global.countUnreadMessage, 9);
+    EXPECT_EQ(c.global.countUnreadMessage(), 9);
 }
 
 TEST(GlobalUpdate, SuccessSavesAndSignalsRejectedBodyIsNeverPersisted) {
     ClientWorld c;
     RecordingPage scaffold(c.world.env);
     scaffold.start();
-    c.global.scaffoldContext = &scaffold;
     QSignalSpy applied(&c.global, &Global::globalDataApplied);
 
     const QString good = json(body());
@@ -112,19 +115,19 @@ TEST(GlobalUpdate, SuccessSavesAndSignalsRejectedBodyIsNeverPersisted) {
 
     EXPECT_FALSE(c.global.updateData(json(body(30012))));
     EXPECT_EQ(applied.count(), 1);
-    EXPECT_EQ(scaffold.count(ScaffoldAction::checkGlobalApiResult), 1);
-    EXPECT_EQ(c.global.apiBody.value("code").toInt(), 30012); // the account checks read it
-    EXPECT_EQ(c.global.nodeGroupList.size(), 2);               // sections keep their values
+    EXPECT_EQ(scaffold.count(GlobalAction::checkResult), 1);
+    EXPECT_EQ(c.global.apiBody().value("code").toInt(), 30012); // the account checks read it
+    EXPECT_EQ(c.global.nodeGroupList().size(), 2);              // sections keep their values
     EXPECT_EQ(c.global.userString("email"), "a@b.c");
 
-    c.global.localData.insert("socks5ProxyPort", 10795); // someone else saves meanwhile
+    c.global.setLocal("socks5ProxyPort", 10795); // someone else saves meanwhile
     ASSERT_TRUE(c.global.save());
     const QVariantMap after = Settings::readObject(c.world.preferences, "localData");
     EXPECT_EQ(after.value("apiRawData"), good);
     EXPECT_EQ(after.value("socks5ProxyPort").toInt(), 10795);
 
     EXPECT_FALSE(c.global.updateData(QString("garbage")));
-    EXPECT_EQ(c.global.apiBody.value("code").toInt(), 30012);
+    EXPECT_EQ(c.global.apiBody().value("code").toInt(), 30012);
 }
 
 TEST(GlobalSave, RefusedWriteIsReported) {
@@ -132,7 +135,7 @@ TEST(GlobalSave, RefusedWriteIsReported) {
     c.world.preferences.failWrites = true;
     EXPECT_FALSE(c.global.save());
     EXPECT_TRUE(c.global.updateData(json(body()))); // the update itself still applies
-    EXPECT_EQ(c.global.nodeGroupList.size(), 2);
+    EXPECT_EQ(c.global.nodeGroupList().size(), 2);
 }
 
 TEST(GlobalGuide, DueOnFirstRunOnlyUntilShown) {
@@ -145,17 +148,18 @@ TEST(GlobalGuide, DueOnFirstRunOnlyUntilShown) {
 
 TEST(GlobalInit, RestoresStoredDataSetsTimesAndFailsWithoutService) {
     ClientWorld c;
-    QVariantMap stored{{"apiRawData", json(body())}, {"selectedNode", node(6, "old")}, {"apiRootUrl", deadRoot()}};
+    QVariantMap stored{
+        {"apiRawData", json(body())}, {"selectedNode", node(6, "old")}, {"apiRootUrl", deadRoot()}};
     c.world.preferences.values.insert("localData", json(stored));
     c.world.settings->setSystem("globalInitTime", qint64(123));
     QSignalSpy loaded(&c.global, &Global::globalApiLoadedChanged);
 
     const bool ok = QCoro::waitFor(c.global.init());
     EXPECT_FALSE(ok); // nobody answers
-    EXPECT_EQ(c.global.lastGlobalRequestTime, 0);
-    EXPECT_FALSE(c.global.globalApiLoaded);
+    EXPECT_EQ(c.global.lastGlobalRequestTime(), 0);
+    EXPECT_FALSE(c.global.globalApiLoaded());
     EXPECT_EQ(loaded.count(), 0);
-    EXPECT_EQ(c.global.nodeGroupList.size(), 2); // rendered from storage
+    EXPECT_EQ(c.global.nodeGroupList().size(), 2); // rendered from storage
     EXPECT_EQ(c.global.selectedNode().value("name"), "x");
     EXPECT_FALSE(c.global.shouldShowGuidePage()); // stored data without the guide key
     EXPECT_EQ(c.api.deviceId, Tools::strToMd5(c.world.deviceId.id));
@@ -171,7 +175,7 @@ TEST(GlobalInit, FirstRunAndDamagedStoreKeepDefaults) {
     c.world.settings->setSystem("forcedApiUrl", deadRoot());
     EXPECT_FALSE(QCoro::waitFor(c.global.init()));
     EXPECT_TRUE(c.global.shouldShowGuidePage());
-    EXPECT_EQ(c.global.localData.value("socks5ProxyPort").toInt(), 10793);
+    EXPECT_EQ(c.global.localData().value("socks5ProxyPort").toInt(), 10793);
     EXPECT_EQ(c.world.preferences.values.value("localData.corrupt"), "{broken");
     EXPECT_EQ(c.world.settings->getSystem("globalInitTime").toLongLong(), c.world.clock.now);
 }

@@ -1,10 +1,11 @@
 #include "framework/Page.h"
 #include "framework/RowListModel.h"
 #include "main/AppRoot.h"
+#include "support/Recording.h"
 #include "support/TestWorld.h"
 #include "widgets/example/CounterAction.h"
-#include "widgets/example/CounterReducer.h"
 #include "widgets/example/CounterPage.h"
+#include "widgets/example/CounterReducer.h"
 
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -53,7 +54,7 @@ TEST(Framework, EffectRunsBeforeReducer) {
 
 TEST(Framework, ConsumingEffectStopsTheReducer) {
     TestWorld world;
-    auto page = makeCounterPage(world.env);
+    auto page = std::make_unique<CounterPage>(world.env, RouteParams{});
     page->start();
     QSignalSpy changed(page.get(), &PageBase::stateChanged);
     page->dispatch(CounterActionCreator::addAction(-3));
@@ -67,7 +68,7 @@ TEST(Framework, ConsumingEffectStopsTheReducer) {
 
 TEST(Framework, WrongPayloadTypeNeitherCrashesNorChangesState) {
     TestWorld world;
-    auto page = makeCounterPage(world.env);
+    auto page = std::make_unique<CounterPage>(world.env, RouteParams{});
     page->start();
     page->dispatch(Action(CounterAction::add, QString("3")));
     page->dispatch(Action(CounterAction::saved));
@@ -76,14 +77,14 @@ TEST(Framework, WrongPayloadTypeNeitherCrashesNorChangesState) {
 
 TEST(Framework, BroadcastReachesLivePagesOnly) {
     TestWorld world;
-    auto live = makeCounterPage(world.env);
-    auto disposed = makeCounterPage(world.env);
-    auto neverStarted = makeCounterPage(world.env);
+    auto live = std::make_unique<CounterPage>(world.env, RouteParams{});
+    auto disposed = std::make_unique<CounterPage>(world.env, RouteParams{});
+    auto neverStarted = std::make_unique<CounterPage>(world.env, RouteParams{});
     live->start();
     disposed->start();
     disposed->dispose();
     {
-        auto destroyed = makeCounterPage(world.env);
+        auto destroyed = std::make_unique<CounterPage>(world.env, RouteParams{});
         destroyed->start();
     }
     EXPECT_EQ(world.broadcaster.livePageCount(), 1);
@@ -102,7 +103,7 @@ TEST(Framework, BroadcastSurvivesAPageDyingOnTheWay) {
         return false;
     });
     Page<CounterState> first(world.env, {}, buildCounterReducer(), killer);
-    second = makeCounterPage(world.env);
+    second = std::make_unique<CounterPage>(world.env, RouteParams{});
     first.start();
     second->start();
     world.broadcaster.broadcast(CounterActionCreator::incrementAction());
@@ -113,7 +114,7 @@ TEST(Framework, BroadcastSurvivesAPageDyingOnTheWay) {
 TEST(Framework, TaskResumingAfterItsPageDiedDoesNothing) {
     TestWorld world;
     {
-        auto page = makeCounterPage(world.env);
+        auto page = std::make_unique<CounterPage>(world.env, RouteParams{});
         page->start();
         page->dispatch(CounterActionCreator::saveAction());
         EXPECT_TRUE(page->state().isSaving);
@@ -122,7 +123,7 @@ TEST(Framework, TaskResumingAfterItsPageDiedDoesNothing) {
     world.clock.advance(300); // resumes into a dead context: must not touch the freed page
     EXPECT_EQ(world.clock.sleepers(), 0);
 
-    auto disposed = makeCounterPage(world.env);
+    auto disposed = std::make_unique<CounterPage>(world.env, RouteParams{});
     disposed->start();
     disposed->dispatch(CounterActionCreator::saveAction());
     disposed->dispose();
@@ -132,7 +133,7 @@ TEST(Framework, TaskResumingAfterItsPageDiedDoesNothing) {
 
 TEST(Framework, AsyncEffectFinishesWhileThePageLives) {
     TestWorld world;
-    auto page = makeCounterPage(world.env);
+    auto page = std::make_unique<CounterPage>(world.env, RouteParams{});
     page->start();
     page->dispatch(CounterActionCreator::incrementAction());
     page->dispatch(CounterActionCreator::saveAction());
@@ -149,14 +150,14 @@ TEST(Framework, AsyncEffectFinishesWhileThePageLives) {
 TEST(Framework, ComponentAndRowReducersSeeEveryActionOfTheirPage) {
     TestWorld world;
     Page<ListState> page(world.env, ListState{.rows = {{"a", "A"}, {"b", "B"}}}, {}, {});
-    page.addComponent<int>(
-        {[](const ListState &s) { return s.touches; },
-         [](const ListState &s, const int &t) {
-             ListState next = s;
-             next.touches = t;
-             return next;
-         }},
-        Reducer<int>().on(ProbeAction::touch, +[](const int &t) { return t + 1; }));
+    page.addComponent<int>({[](const ListState &s) { return s.touches; },
+                            [](const ListState &s, const int &t) {
+                                ListState next = s;
+                                next.touches = t;
+                                return next;
+                            }},
+                           Reducer<int>().on(
+                               ProbeAction::touch, +[](const int &t) { return t + 1; }));
     page.addAdapter<Row>({
         [](const ListState &s) { return s.rows; },
         [](const ListState &s, std::vector<Row> rows) {
@@ -195,21 +196,17 @@ TEST(Framework, RowListModelReportsRowsNotResets) {
 
 TEST(Framework, ExampleViewLoadsAndDispatchesBuild) {
     TestWorld world;
-    bool built = false;
-    Effect<CounterState> effect;
-    effect.onAction(Lifecycle::build, [&](const Action &, const Context<CounterState> &) {
-        built = true;
-        return false;
-    });
-    Page<CounterState> page(world.env, {}, buildCounterReducer(), effect);
+    CounterPage page(world.env, {});
+    ActionLog log(&page);
     page.start();
     CounterStore store(&page);
     QQmlEngine engine;
     engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlComponent component(&engine, QUrl("qrc:/Pomarel/Example/CounterView.qml"));
-    std::unique_ptr<QObject> view(component.createWithInitialProperties({{"store", QVariant::fromValue(&store)}}));
+    std::unique_ptr<QObject> view(
+        component.createWithInitialProperties({{"store", QVariant::fromValue(&store)}}));
     ASSERT_TRUE(view) << component.errorString().toStdString();
-    EXPECT_TRUE(built);
+    EXPECT_EQ(log.count(Lifecycle::build), 1);
     QSignalSpy changed(&store, &PageStore::changed);
     QMetaObject::invokeMethod(&store, "increment");
     EXPECT_EQ(changed.count(), 1);

@@ -2,7 +2,6 @@
 
 #include "common/Settings.h"
 #include "common/Tools.h"
-#include "widgets/node/home/NodeAction.h"
 
 #include <QCoreApplication>
 #include <QTcpSocket>
@@ -32,9 +31,13 @@ void awaitServing(int port) {
 NodeWorld::NodeWorld()
     : env(world.env)
     , server(std::make_unique<DevServer>(serverOptions()))
-    , info(world.env.platform, LinuxClientInfo::Options{.root = root.path(), .globalInitTime = [this] {
-               return Tools::getIntValue(world.settings->getSystem(), {QStringLiteral("globalInitTime")});
-           }})
+    , info(world.env.platform,
+           LinuxClientInfo::Options{.root = root.path(),
+                                    .globalInitTime =
+                                        [this] {
+                                            return Tools::getIntValue(world.settings->getSystem(),
+                                                                      {QStringLiteral("globalInitTime")});
+                                        }})
     , global(world.env)
     , api(world.env)
     , cloud(world.env)
@@ -49,14 +52,12 @@ NodeWorld::NodeWorld()
     env.api = &api;
     env.cloudApi = &cloud;
     env.proxy = &proxy;
+    channel.scriptedOnly = true;
     env.platform.proxyChannel = &channel;
     cloud.mirrorLocations.clear();
-    global.localData.insert(QStringLiteral("apiRootUrl"), server->baseUrl());
-    proxy.updateMainUiActions = {NodeActionCreator::updateMainUI()};
-    api.vpnIsOpen = [this] { return proxy.vpnIsOpen(); };
+    global.setLocal(QStringLiteral("apiRootUrl"), server->baseUrl());
     scaffold = std::make_unique<RecordingPage>(world.env);
     scaffold->start();
-    global.scaffoldContext = scaffold.get();
 }
 
 NodeWorld::~NodeWorld() {
@@ -80,8 +81,7 @@ bool NodeWorld::runUntil(const std::function<bool()> &done, int stepMs, int budg
 }
 
 bool NodeWorld::refresh() {
-    auto out = std::make_shared<Done<bool>>();
-    keepResult(global.updateGlobalData(true, Global::UpdateOptions{.needDispatchCheckResult = false}), out);
+    auto out = track(global.updateGlobalData(true, Global::UpdateOptions{.needDispatchCheckResult = false}));
     runUntil([&] { return out->done; });
     return out->value;
 }

@@ -7,8 +7,10 @@
 #include "common/LinuxClientInfo.h"
 #include "common/Network.h"
 #include "common/ProxyService.h"
+#include "support/FakeProxyChannel.h"
+#include "support/Recording.h"
+#include "support/Tasks.h"
 #include "support/TestWorld.h"
-#include "unit/proxy/ScriptedChannel.h"
 
 #include <QCoroTask>
 #include <QTemporaryDir>
@@ -16,7 +18,7 @@
 
 /// The world of the node screens: fake platform services, the real service client talking to the
 /// reference service in-process over HTTP, the proxy service over a scripted channel, the real
-/// latency probe, and a stand-in scaffold that records what reaches it.
+/// latency probe, and a stand-in scaffold that records what is broadcast.
 struct NodeWorld {
     NodeWorld();
     ~NodeWorld();
@@ -52,18 +54,8 @@ struct NodeWorld {
     Global global;
     Api api;
     CloudApi cloud;
-    ScriptedChannel channel;
+    FakeProxyChannel channel;
     ProxyService proxy;
     Network network;
     std::unique_ptr<RecordingPage> scaffold;
 };
-
-/// Keeps a task's result for the test to read when it is done.
-template <class T> struct Done {
-    bool done = false;
-    T value{};
-};
-template <class T> QCoro::Task<> keepResult(QCoro::Task<T> task, std::shared_ptr<Done<T>> out) {
-    out->value = co_await task;
-    out->done = true;
-}

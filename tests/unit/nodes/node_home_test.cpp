@@ -1,7 +1,7 @@
 #include "NodeWorld.h"
-
-#include "common/ScaffoldActions.h"
+#include "common/NodeConnectStatus.h"
 #include "common/Tools.h"
+#include "widgets/home/scaffold/ScaffoldAction.h"
 #include "widgets/node/home/NodeAction.h"
 #include "widgets/node/home/NodeHomePage.h"
 #include "widgets/node/home/NodeStateBuilder.h"
@@ -9,7 +9,6 @@
 #include "widgets/node/home/group/GroupAction.h"
 #include "widgets/node/home/group/item/ItemAction.h"
 #include "widgets/node/home/group/item/ItemDisplay.h"
-#include "widgets/node/home/group/item/NodeConnectStatus.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -18,16 +17,19 @@
 namespace {
 
 QVariantMap node(qint64 id, const QString &name, const QString &status = "NORMAL", int port = 9) {
-    return {{"node_id", id},          {"name", name},      {"server_ip", "127.0.0.1"}, {"server_port", port},
-            {"password", "pw"},       {"ssl_sni", "sni"},  {"connect_status", status}, {"flow_calc_rate", 0},
-            {"load_speed", "10%"},    {"load_state", "HIGH"}};
+    return {{"node_id", id},       {"name", name},        {"server_ip", "127.0.0.1"}, {"server_port", port},
+            {"password", "pw"},    {"ssl_sni", "sni"},    {"connect_status", status}, {"flow_calc_rate", 0},
+            {"load_speed", "10%"}, {"load_state", "HIGH"}};
 }
 
 QVariantList groups(const QList<QVariantList> &nodeLists) {
     QVariantList list;
     int id = 1;
     for (const QVariantList &nodes : nodeLists) {
-        list.push_back(QVariantMap{{"group_id", id}, {"name", QString("组%1").arg(id)}, {"description", "说明"}, {"node_list", nodes}});
+        list.push_back(QVariantMap{{"group_id", id},
+                                   {"name", QString("组%1").arg(id)},
+                                   {"description", "说明"},
+                                   {"node_list", nodes}});
         ++id;
     }
     return list;
@@ -36,29 +38,30 @@ QVariantList groups(const QList<QVariantList> &nodeLists) {
 /// A node page started on the world, as the scaffold's tab builds it.
 struct HomePage {
     explicit HomePage(NodeWorld &w)
-        : page(makeNodeHomePage(w.env)) {
+        : page(std::make_unique<NodeHomePage>(w.env, RouteParams{})) {
         page->start();
     }
     ~HomePage() { page->dispose(); }
     const NodeState &state() const { return page->state(); }
-    std::unique_ptr<Page<NodeState>> page;
+    std::unique_ptr<NodeHomePage> page;
 };
 
 qint64 selectedId(NodeWorld &w) {
-    return Tools::getIntValue(w.global.localData, {"selectedNode", "node_id"});
+    return Tools::getIntValue(w.global.localData(), {"selectedNode", "node_id"});
 }
 
 } // namespace
 
 TEST(NodeBuild, GroupsItemsSequenceAndCachedDelay) {
     NodeBuildInput in;
-    in.nodeGroupList = groups({{node(1, "a"), node(2, "b")}, {}, {node(3, "c"), QVariant("bad entry")}});
-    in.nodeGroupList.push_back(QVariant(7)); // a group that is no map is skipped
+    in.session.nodeGroups = groups({{node(1, "a"), node(2, "b")}, {}, {node(3, "c"), QVariant("bad entry")}});
+    in.session.nodeGroups.push_back(QVariant(7)); // a group that is no map is skipped
     in.lastPing = [](const QString &, int port) -> std::optional<int> {
         return port == 9 ? std::optional<int>(42) : std::nullopt;
     };
     QVariantMap other = node(4, "d", "NORMAL", 443);
-    in.nodeGroupList[1] = QVariantMap{{"group_id", 2}, {"name", "空"}, {"node_list", QVariantList{other}}};
+    in.session.nodeGroups[1] =
+        QVariantMap{{"group_id", 2}, {"name", "空"}, {"node_list", QVariantList{other}}};
     const NodeBuild b = buildNodeState(in);
     ASSERT_EQ(b.state.groups.size(), 3);
     EXPECT_TRUE(b.state.groups[0].isFirst);
@@ -79,19 +82,22 @@ TEST(NodeBuild, GroupsItemsSequenceAndCachedDelay) {
 
 TEST(NodeBuild, SelectionRefreshedDroppedOrUntouched) {
     NodeWorld w;
-    w.global.nodeGroupList = groups({{node(1, "新名字"), node(2, "b")}, {node(1, "第二份")}});
+    w.global.session().update([&](SessionData &d) {
+        d.nodeGroups = groups({{node(1, "新名字"), node(2, "b")}, {node(1, "第二份")}});
+    });
     const auto saves = [&] { return w.world.preferences.values.contains("localData"); };
 
     // Still published: the fresh record (the first match) replaces the stored one, nothing saved.
-    w.global.localData.insert("selectedNode", QVariantMap{{"node_id", 1}, {"name", "旧名字"}});
+    w.global.setLocal("selectedNode", QVariantMap{{"node_id", 1}, {"name", "旧名字"}});
     NodeBuild b = initNodeState(w.env, 1);
     EXPECT_EQ(b.selection, NodeBuild::Selection::refreshed);
+    EXPECT_EQ(applySelection(w.env, b), std::nullopt);
     EXPECT_EQ(w.global.selectedNode().value("name"), "新名字");
     EXPECT_EQ(b.state.selectedNodeId, 1);
     EXPECT_FALSE(saves());
 
     // No selection: nothing stored, nothing saved, even once time passes.
-    w.global.localData.insert("selectedNode", QVariantMap());
+    w.global.setLocal("selectedNode", QVariantMap());
     {
         HomePage p(w);
         w.world.clock.advance(1000);
@@ -100,7 +106,7 @@ TEST(NodeBuild, SelectionRefreshedDroppedOrUntouched) {
     }
 
     // Gone from the list: dropped at once, saved 200 ms later.
-    w.global.localData.insert("selectedNode", QVariantMap{{"node_id", 99}, {"name", "下线节点"}});
+    w.global.setLocal("selectedNode", QVariantMap{{"node_id", 99}, {"name", "下线节点"}});
     HomePage p(w);
     EXPECT_EQ(w.global.selectedNode(), QVariantMap());
     EXPECT_EQ(p.state().selectedNodeId, 0);
@@ -113,7 +119,7 @@ TEST(NodeBuild, SelectionRefreshedDroppedOrUntouched) {
 
 TEST(NodeHome, ReducersAndLooks) {
     NodeWorld w;
-    w.global.nodeGroupList = groups({{node(1, "a")}});
+    w.global.session().update([&](SessionData &d) { d.nodeGroups = groups({{node(1, "a")}}); });
     HomePage p(w);
     p.page->dispatch(NodeActionCreator::setAnnouncementMessage({{"concat_text", "x"}}, 3));
     EXPECT_EQ(p.state().announcementChanges, 1);
@@ -129,10 +135,10 @@ TEST(NodeHome, ReducersAndLooks) {
     // The pull closes its indicator at once; the forced refresh it starts lands on its own.
     p.page->dispatch(NodeActionCreator::pullToRefresh());
     EXPECT_EQ(p.state().refreshEnds, 1);
-    ASSERT_TRUE(w.runUntil([&] { return w.global.globalApiLoaded; }));
+    ASSERT_TRUE(w.runUntil([&] { return w.global.globalApiLoaded(); }));
 
     // A successful result rebuilds from the global data as it is now; counters carry on.
-    w.global.nodeGroupList = groups({{node(1, "a"), node(2, "b")}});
+    w.global.session().update([&](SessionData &d) { d.nodeGroups = groups({{node(1, "a"), node(2, "b")}}); });
     const int generation = p.state().generation;
     p.page->dispatch(NodeActionCreator::setReloadNodeResult(true));
     EXPECT_FALSE(p.state().reloadFailed);
@@ -144,7 +150,11 @@ TEST(NodeHome, ReducersAndLooks) {
 
     NodeState s;
     s.announcement = QVariantMap{{"concat_text", "公告"}};
-    struct Case { qint64 unread; bool flag; bool shown; };
+    struct Case {
+        qint64 unread;
+        bool flag;
+        bool shown;
+    };
     for (const Case c : {Case{1, true, true}, Case{0, true, false}, Case{1, false, false}}) {
         s.unreadMessages = c.unread;
         EXPECT_EQ(NodeHomeLook::showAnnouncement(s, c.flag), c.shown) << c.unread << c.flag;
@@ -162,8 +172,12 @@ TEST(NodeHome, ReducersAndLooks) {
 }
 
 TEST(NodeHome, ItemTexts) {
-    struct Rate { QVariant in; const char *out; };
-    for (const Rate &r : {Rate{1.5, "1.5x"}, Rate{0, "无"}, Rate{2, "2x"}, Rate{QVariant(), "无"}, Rate{"abc", "无"}})
+    struct Rate {
+        QVariant in;
+        const char *out;
+    };
+    for (const Rate &r :
+         {Rate{1.5, "1.5x"}, Rate{0, "无"}, Rate{2, "2x"}, Rate{QVariant(), "无"}, Rate{"abc", "无"}})
         EXPECT_EQ(ItemDisplay::rateText(r.in), QString::fromUtf8(r.out));
     EXPECT_EQ(ItemDisplay::loadColor("HIGH", "10%"), QColor(0xFF15C073));
     EXPECT_EQ(ItemDisplay::loadColor("NORMAL", "10%"), QColor(0xFFF79900));
@@ -182,11 +196,11 @@ TEST(NodeHome, ReloadWithAndWithoutFetching) {
     EXPECT_EQ(p.state().nodeCount(), 0);
 
     // Without fetching: rebuilt at once from what Global holds, no request, no loading mark.
-    w.global.nodeGroupList = groups({{node(1, "a")}});
+    w.global.session().update([&](SessionData &d) { d.nodeGroups = groups({{node(1, "a")}}); });
     p.page->dispatch(NodeActionCreator::reloadNodeData(false));
     EXPECT_EQ(p.state().nodeCount(), 1);
     EXPECT_FALSE(p.state().isReloading);
-    EXPECT_EQ(w.global.lastGlobalRequestTime, 0);
+    EXPECT_EQ(w.global.lastGlobalRequestTime(), 0);
 
     // Fetching: the service's three groups arrive.
     p.page->dispatch(NodeActionCreator::reloadNodeData(true));
@@ -213,7 +227,10 @@ TEST(NodeItems, ProbesAreStaggeredAndFillTheRows) {
     ASSERT_TRUE(closed.listen(QHostAddress::LocalHost, 0));
     const int closedPort = closed.serverPort();
     closed.close();
-    w.global.nodeGroupList = groups({{node(1, "a", "NORMAL", open.serverPort()), node(2, "b", "NORMAL", closedPort)}});
+    w.global.session().update([&](SessionData &d) {
+        d.nodeGroups =
+            groups({{node(1, "a", "NORMAL", open.serverPort()), node(2, "b", "NORMAL", closedPort)}});
+    });
     HomePage p(w);
     const auto delay = [&](qint64 id) { return p.state().findItem(id)->item.value("delay"); };
 
@@ -247,13 +264,17 @@ TEST(NodeItems, PressItemCases) {
         }
     });
     const int port = target.serverPort();
-    w.global.nodeGroupList =
-        groups({{node(1, "a", "NORMAL", port), node(2, "b", "NORMAL", port), node(3, "禁用", "BAN_FLOW_EXHAUST", port)}});
-    w.global.localData.insert("selectedNode", node(1, "a", "NORMAL", port));
+    w.global.session().update([&](SessionData &d) {
+        d.nodeGroups = groups({{node(1, "a", "NORMAL", port), node(2, "b", "NORMAL", port),
+                                node(3, "禁用", "BAN_FLOW_EXHAUST", port)}});
+    });
+    w.global.setLocal("selectedNode", node(1, "a", "NORMAL", port));
     HomePage p(w);
     w.world.clock.advance(1000);
     ASSERT_TRUE(waitUntil([&] { return probes == 3; }));
-    const auto press = [&](qint64 id) { p.page->dispatch(ItemActionCreator::pressItem(p.state().findItem(id)->item)); };
+    const auto press = [&](qint64 id) {
+        p.page->dispatch(ItemActionCreator::pressItem(p.state().findItem(id)->item));
+    };
     const auto remeasured = [&](int expected) {
         w.world.clock.advance(99);
         w.settle();
@@ -269,11 +290,11 @@ TEST(NodeItems, PressItemCases) {
     EXPECT_EQ(selectedId(w), 1);
 
     // During a switch: only re-measured.
-    w.global.setSwitching(true);
+    w.proxy.setSwitching(true);
     press(2);
     EXPECT_TRUE(remeasured(5));
     EXPECT_EQ(selectedId(w), 1);
-    w.global.setSwitching(false);
+    w.proxy.setSwitching(false);
 
     // Connected and banned: the scaffold explains, the selection stays.
     w.proxy.setVpnIsOpen(true);
@@ -361,11 +382,11 @@ TEST(NodeCheckIn, FirstSecondAndLosingCheckIn) {
     w.world.dialogs.press("yes");
 
     // A refused check-in (non-zero code): no dialog, no data change.
-    const QString rawBefore = w.global.localData.value("apiRawData").toString();
+    const QString rawBefore = w.global.localData().value("apiRawData").toString();
     p.page->dispatch(DailyCheckInActionCreator::pressCheckingIn());
     ASSERT_TRUE(w.runUntil([&] { return !w.world.loading.showing; }));
     EXPECT_EQ(w.world.dialogs.shown.size(), 3);
-    EXPECT_EQ(w.global.localData.value("apiRawData").toString(), rawBefore);
+    EXPECT_EQ(w.global.localData().value("apiRawData").toString(), rawBefore);
 }
 
 TEST(NodeCheckIn, NothingWonOffersTheStore) {
@@ -392,14 +413,15 @@ TEST(NodeAnnouncement, MarkReadUpdatesCountAndMessage) {
     ASSERT_EQ(w.world.dialogs.shown.size(), 1);
     const DialogSpec &d = w.world.dialogs.shown[0];
     EXPECT_EQ(d.title, first.value("title").toString());
-    EXPECT_EQ(d.longPressCopyContent, first.value("title").toString() + ": " + first.value("content").toString());
+    EXPECT_EQ(d.longPressCopyContent,
+              first.value("title").toString() + ": " + first.value("content").toString());
     EXPECT_EQ(d.yesText, "设为已读");
     EXPECT_EQ(d.noText, "查看更多");
     const qint64 before = p.state().unreadMessages;
     w.world.dialogs.press("yes");
     ASSERT_TRUE(w.runUntil([&] { return p.state().announcementChanges == 1; }));
     EXPECT_EQ(p.state().unreadMessages, before - 1);
-    EXPECT_EQ(w.global.countUnreadMessage, before - 1);
+    EXPECT_EQ(w.global.countUnreadMessage(), before - 1);
     EXPECT_NE(p.state().announcement.toMap().value("message_id"), first.value("message_id"));
 
     // A refused request changes nothing and shows nothing.

@@ -1,5 +1,4 @@
 #include "NodeWorld.h"
-
 #include "common/Settings.h"
 #include "widgets/node/settings/ForcedApiUrlField.h"
 #include "widgets/node/settings/NodeSettingsPage.h"
@@ -12,18 +11,18 @@
 
 namespace {
 
-template <class S> struct Started {
-    explicit Started(std::unique_ptr<Page<S>> p)
-        : page(std::move(p)) {
+template <class P> struct Started {
+    explicit Started(NodeWorld &w)
+        : page(std::make_unique<P>(w.env, RouteParams{})) {
         page->start();
     }
     ~Started() { page->dispose(); }
-    const S &state() const { return page->state(); }
-    std::unique_ptr<Page<S>> page;
+    const auto &state() const { return page->state(); }
+    std::unique_ptr<P> page;
 };
 
-Started<SettingsState> settingsPage(NodeWorld &w) {
-    return Started<SettingsState>(makeNodeSettingsPage(w.env));
+Started<NodeSettingsPage> settingsPage(NodeWorld &w) {
+    return Started<NodeSettingsPage>(w);
 }
 
 bool localDataSaved(NodeWorld &w) {
@@ -34,8 +33,8 @@ bool localDataSaved(NodeWorld &w) {
 
 TEST(NodeSettings, InitialStateAndRows) {
     NodeWorld w;
-    w.global.localData.insert("socks5ProxyPort", 10795);
-    w.global.localData.insert("selectedProxyMode", 3);
+    w.global.setLocal("socks5ProxyPort", 10795);
+    w.global.setLocal("selectedProxyMode", 3);
     w.world.settings->setSystem("developerOptions", true);
     auto p = settingsPage(w);
     EXPECT_EQ(p.state().socks5ProxyPort, 10795);
@@ -49,7 +48,10 @@ TEST(NodeSettings, InitialStateAndRows) {
 
     using SettingsLook::Os;
     EXPECT_EQ(SettingsLook::proxyModeData(Os::ios, 1).size(), 2);
-    struct Case { Os os; bool rss, product, lan, telegram, copy, subscribe; };
+    struct Case {
+        Os os;
+        bool rss, product, lan, telegram, copy, subscribe;
+    };
     for (const Case &c : {Case{Os::desktopLinux, true, false, true, false, true, true},
                           Case{Os::macos, false, false, true, true, true, false},
                           Case{Os::windows, true, false, true, true, false, true},
@@ -69,7 +71,8 @@ TEST(NodeSettings, InitialStateAndRows) {
 TEST(NodeSettings, ModeChoice) {
     NodeWorld w;
     w.env.api = nullptr;
-    w.global.localData.insert("selectedNode", QVariantMap{{"node_id", 5}, {"server_ip", "127.0.0.1"}, {"server_port", 9}});
+    w.global.setLocal("selectedNode",
+                      QVariantMap{{"node_id", 5}, {"server_ip", "127.0.0.1"}, {"server_port", 9}});
     auto p = settingsPage(w);
 
     // The mode already chosen: nothing stored, saved or redrawn.
@@ -90,7 +93,8 @@ TEST(NodeSettings, ModeChoice) {
     w.channel.reply(false);
     w.channel.reply(true);
     p.page->dispatch(SettingsActionCreator::setProxyMode(4));
-    ASSERT_TRUE(w.runUntil([&] { return w.channel.calls.size() == 2 && w.proxy.vpnIsOpen() && !w.world.clock.sleepers(); }));
+    ASSERT_TRUE(w.runUntil(
+        [&] { return w.channel.calls.size() == 2 && w.proxy.vpnIsOpen() && !w.world.clock.sleepers(); }));
     EXPECT_EQ(w.channel.methods(), (QStringList{"stopVPN", "startVPN"}));
     EXPECT_EQ(w.channel.calls[1].arguments.value("proxyMode").toInt(), 4);
 }
@@ -98,7 +102,8 @@ TEST(NodeSettings, ModeChoice) {
 TEST(NodeSettings, LanAccessRestartsOnlyWhenConnected) {
     NodeWorld w;
     w.env.api = nullptr;
-    w.global.localData.insert("selectedNode", QVariantMap{{"node_id", 5}, {"server_ip", "127.0.0.1"}, {"server_port", 9}});
+    w.global.setLocal("selectedNode",
+                      QVariantMap{{"node_id", 5}, {"server_ip", "127.0.0.1"}, {"server_port", 9}});
     auto p = settingsPage(w);
     p.page->dispatch(SettingsActionCreator::setAllowLanConnect(true));
     EXPECT_TRUE(p.state().allowLanConnect);
@@ -121,7 +126,7 @@ TEST(NodeSettings, LanAccessRestartsOnlyWhenConnected) {
 
 TEST(NodeSettings, CommandsAndTelegram) {
     NodeWorld w;
-    w.global.localData.insert("socks5ProxyPort", 10795);
+    w.global.setLocal("socks5ProxyPort", 10795);
     auto p = settingsPage(w);
     p.page->dispatch(SettingsActionCreator::tapCopyHttpProxies());
     EXPECT_EQ(w.world.clipboard.text,
@@ -166,11 +171,11 @@ TEST(NodeSettings, ForcedAddressField) {
 
 TEST(NodeSettings, ForcedAddressSubmitAndConnectionTest) {
     NodeWorld w;
-    w.global.localData.insert("apiRootUrl", QString()); // only the forced address leads to the service
+    w.global.setLocal("apiRootUrl", QString()); // only the forced address leads to the service
     auto p = settingsPage(w);
     const auto submit = [&](const QString &typed) {
         p.page->dispatch(SettingsActionCreator::onPressEditForcedApiUrl());
-        p.state().forcedApiUrlFieldController->setText(typed);
+        p.page->forcedApiUrlField()->setText(typed);
         w.world.dialogs.press("yes");
     };
 
@@ -186,11 +191,12 @@ TEST(NodeSettings, ForcedAddressSubmitAndConnectionTest) {
     const QString base = w.server->baseUrl();
     submit(" " + base.left(10) + " " + base.mid(10) + " ");
     EXPECT_EQ(w.world.settings->getSystem("forcedApiUrl").toString(), base);
-    EXPECT_EQ(p.state().uiVersion, 1);
+    EXPECT_EQ(p.state().forcedApiUrl, base);
     EXPECT_TRUE(w.world.loading.showing);
     EXPECT_EQ(w.world.loading.lastText, "请求数据中..");
     ASSERT_TRUE(w.runUntil([&] { return !w.world.loading.showing; }));
-    EXPECT_TRUE(w.world.toast.texts.last().startsWith("连接成功，服务器时间: ")) << w.world.toast.texts.last().toStdString();
+    EXPECT_TRUE(w.world.toast.texts.last().startsWith("连接成功，服务器时间: "))
+        << w.world.toast.texts.last().toStdString();
 
     // Empty clears the address and still tests the connection.
     w.server->stop();
@@ -210,20 +216,23 @@ TEST(Subscribe, ClientTable) {
     for (const QVariant &g : list) {
         names << g.toMap().value("name").toString();
         for (const QVariant &e : g.toMap().value("softwareList").toList())
-            byKey.insert(g.toMap().value("clientType").toString() + "/" + e.toMap().value("key").toString(), e.toMap());
+            byKey.insert(g.toMap().value("clientType").toString() + "/" + e.toMap().value("key").toString(),
+                         e.toMap());
     }
     EXPECT_EQ(names, (QStringList{"iOS", "安卓", "Windows", "macOS", "Linux"}));
     EXPECT_EQ(byKey.size(), 14);
     const QString b64 = QString::fromLatin1(s.toUtf8().toBase64());
-    EXPECT_EQ(byKey["ios/shadowrocket"].value("install"), "shadowrocket://add/sub://" + b64 + "?remarks=Pomarel-INV1");
+    EXPECT_EQ(byKey["ios/shadowrocket"].value("install"),
+              "shadowrocket://add/sub://" + b64 + "?remarks=Pomarel-INV1");
     EXPECT_EQ(byKey["ios/shadowrocket"].value("docUrl"), "https://docs.example/sr");
     EXPECT_EQ(byKey["ios/quanx"].value("url"), s + "/qx");
     EXPECT_EQ(byKey["ios/quanx"].value("install"), "");
     EXPECT_EQ(byKey["ios/stash"].value("install"),
               "clash://install-config?url=https%3A%2F%2Fsub.example%2Fs%2Fabc%3Ft%3D1%2Fch");
     EXPECT_EQ(byKey["android/anxray"].value("install"), byKey["android/sagernet"].value("install"));
-    EXPECT_EQ(byKey["android/v2rayng"].value("install"),
-              "v2rayng://install-config?url=https%3A%2F%2Fsub.example%2Fs%2Fabc%3Ft%3D1%2Fvrn&name=Pomarel-INV1");
+    EXPECT_EQ(
+        byKey["android/v2rayng"].value("install"),
+        "v2rayng://install-config?url=https%3A%2F%2Fsub.example%2Fs%2Fabc%3Ft%3D1%2Fvrn&name=Pomarel-INV1");
     EXPECT_EQ(byKey["windows/clash"].value("docUrl"), "");
     EXPECT_EQ(SubscribeList::encq("a b&c"), "a+b%26c");
     EXPECT_EQ(SubscribeList::enc("a b&c"), "a%20b%26c");
@@ -238,7 +247,7 @@ TEST(Subscribe, ClientTable) {
 TEST(Subscribe, CopyImportAndTutorial) {
     NodeWorld w;
     ASSERT_TRUE(w.refresh());
-    Started<SubscribeState> p(makeSubscribePage(w.env));
+    Started<SubscribePage> p(w);
     const QVariantMap stash = p.state().subscribeList[0].toMap().value("softwareList").toList()[2].toMap();
     ASSERT_EQ(stash.value("key"), "stash");
     const QString link = w.global.userString("subscribe_link");

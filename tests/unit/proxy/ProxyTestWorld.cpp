@@ -3,19 +3,18 @@
 #include <QCoreApplication>
 
 ProxyWorld::ProxyWorld() {
+    channel.scriptedOnly = true;
     env.platform.proxyChannel = &channel;
     global = std::make_unique<Global>(env);
     env.global = global.get();
     proxy = std::make_unique<ProxyService>(env);
     env.proxy = proxy.get();
-    proxy->updateMainUiActions = {Action(StandInNodeAction::updateMainUI)};
     trayMenu = std::make_unique<DesktopTrayMenu>(env);
     trayMenu->quit = [this] { ++quits; };
     env.trayMenu = trayMenu.get();
 
     scaffold = std::make_unique<RecordingPage>(env);
     scaffold->start();
-    global->scaffoldContext = scaffold.get();
     nodePage = std::make_unique<RecordingPage>(env);
     nodePage->start();
 }
@@ -26,24 +25,27 @@ ProxyWorld::~ProxyWorld() {
 }
 
 void ProxyWorld::selectNode(qint64 id, const QString &name) {
-    global->localData.insert("selectedNode", QVariantMap{
-                                                 {"node_id", id},
-                                                 {"name", name},
-                                                 {"server_ip", "203.0.113.7"},
-                                                 {"server_port", 443},
-                                                 {"password", "s3cret-pw"},
-                                                 {"ssl_sni", "node.example"},
-                                             });
+    global->setLocal("selectedNode", QVariantMap{
+                                         {"node_id", id},
+                                         {"name", name},
+                                         {"server_ip", "203.0.113.7"},
+                                         {"server_port", 443},
+                                         {"password", "s3cret-pw"},
+                                         {"ssl_sni", "node.example"},
+                                     });
 }
 
 void ProxyWorld::loadGlobalData(qint64 unread) {
-    global->countUnreadMessage = unread;
+    session.setUnread(unread, QVariant());
 }
 
-int ProxyWorld::updateMainUiBroadcasts() const {
+int ProxyWorld::switchEndsSeen() const {
     int n = 0;
-    for (const Action &a : nodePage->actions)
-        n += a.is(StandInNodeAction::updateMainUI);
+    bool switching = false;
+    for (const SessionData &s : nodePage->sessions()) {
+        n += switching && !s.switching;
+        switching = s.switching;
+    }
     return n;
 }
 

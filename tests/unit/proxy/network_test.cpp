@@ -1,13 +1,14 @@
 #include "ProxyTestWorld.h"
 
+#include <QColor>
 #include <QTcpServer>
-#include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +24,8 @@ public:
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(m_listener, 0) != 0 ||
+        if (::bind(m_listener, reinterpret_cast<sockaddr *>(&addr), len) != 0 ||
+            ::listen(m_listener, 0) != 0 ||
             ::getsockname(m_listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
             return;
         port = ntohs(addr.sin_port);
@@ -158,8 +160,9 @@ TEST_F(NetworkTest, ProbesRunSideBySide) {
     ASSERT_TRUE(waitUntil([&] { return quick->done; }, 20'000));
     EXPECT_GT(quick->value, 0);
     EXPECT_TRUE(std::none_of(silent.begin(), silent.end(), [](const auto &o) { return o->done; }));
-    ASSERT_TRUE(waitUntil([&] { return std::all_of(silent.begin(), silent.end(), [](const auto &o) { return o->done; }); },
-                          20'000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return std::all_of(silent.begin(), silent.end(), [](const auto &o) { return o->done; }); },
+        20'000));
     for (const auto &o : silent)
         EXPECT_EQ(o->value, -1);
 }
@@ -181,15 +184,16 @@ TEST_F(NetworkTest, AProbeThatOutlivesItsOwnerTouchesNothing) {
 TEST(NetworkDisplay, ColourBands) {
     const QColor grey("#858585"), green("#15C073"), orange("#F79900"), red("#E50914");
     const QList<std::tuple<QVariant, QString, QColor>> cases{
-        {QVariant(), "-", grey},       {-2, "超时", grey},         {-1, "超时", grey},
-        {0, "超时", grey},             {1, "1ms", green},          {150, "150ms", green},
-        {151, "151ms", orange},        {800, "800ms", orange},     {801, "801ms", red},
-        {QVariant(QString("x")), "-", grey},
+        {QVariant(), "-", grey}, {-2, "超时", grey},
+        {-1, "超时", grey},      {0, "超时", grey},
+        {1, "1ms", green},       {150, "150ms", green},
+        {151, "151ms", orange},  {800, "800ms", orange},
+        {801, "801ms", red},     {QVariant(QString("x")), "-", grey},
     };
     for (const auto &[latency, text, colour] : cases) {
         const auto shown = Network::parseDelayColorAndText(latency);
         EXPECT_EQ(shown.text, text) << latency.toString().toStdString();
-        EXPECT_EQ(shown.color, colour) << latency.toString().toStdString();
+        EXPECT_EQ(QColor(shown.color), colour) << latency.toString().toStdString();
     }
 }
 

@@ -16,7 +16,9 @@ protected:
 
     // Lets queued replies arrive until the service sleeps on the clock (or the task ends).
     void settle(const std::function<bool()> &until) { ASSERT_TRUE(waitUntil(until)); }
-    void settleSleep(int sleepers = 1) { settle([&] { return w.clock.sleepers() >= sleepers; }); }
+    void settleSleep(int sleepers = 1) {
+        settle([&] { return w.clock.sleepers() >= sleepers; });
+    }
 };
 
 TEST(ProxyModeTest, NamesWithSmartAsFallback) {
@@ -39,7 +41,7 @@ TEST_F(ProxyServiceTest, NoSelectedNodeDoesNothing) {
     }
     EXPECT_TRUE(w.channel.calls.isEmpty());
     EXPECT_TRUE(w.scaffold->switching().isEmpty());
-    EXPECT_EQ(w.global->localData["socks5ProxyPort"], 10793);
+    EXPECT_EQ(w.global->localData()["socks5ProxyPort"], 10793);
     EXPECT_TRUE(w.toast.texts.isEmpty());
 }
 
@@ -54,8 +56,8 @@ TEST_F(ProxyServiceTest, ConnectSendsTheNodeWaitsTheRandomDelayAndReports) {
     settleSleep();
     ASSERT_EQ(w.channel.calls.size(), 1);
     EXPECT_EQ(w.channel.calls[0].method, "startVPN");
-    const QVariantMap expected{{"server", "203.0.113.7"}, {"port", 443},      {"password", "s3cret-pw"},
-                               {"sni", "node.example"},   {"proxyMode", 1},   {"socks5ProxyPort", 10793},
+    const QVariantMap expected{{"server", "203.0.113.7"}, {"port", 443},    {"password", "s3cret-pw"},
+                               {"sni", "node.example"},   {"proxyMode", 1}, {"socks5ProxyPort", 10793},
                                {"allowLanConnect", false}};
     EXPECT_EQ(w.channel.calls[0].arguments, expected);
     EXPECT_EQ(w.random.calls, (QList<QPair<int, int>>{{500, 1000}}));
@@ -71,7 +73,7 @@ TEST_F(ProxyServiceTest, ConnectSendsTheNodeWaitsTheRandomDelayAndReports) {
     settle([&] { return result->done; });
     EXPECT_EQ(result->value, std::optional<bool>(true));
     EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false}));
-    EXPECT_EQ(w.updateMainUiBroadcasts(), 1);
+    EXPECT_EQ(w.switchEndsSeen(), 1);
     EXPECT_EQ(w.tray.menu[0].label, "Pomarel：已连接");
 
     // The password never reaches the log; the rest of the request does.
@@ -83,8 +85,8 @@ TEST_F(ProxyServiceTest, ConnectSendsTheNodeWaitsTheRandomDelayAndReports) {
 
 TEST_F(ProxyServiceTest, StartUsesStoredModePortAndLanSetting) {
     w.selectNode(7);
-    w.global->localData.insert("selectedProxyMode", 4);
-    w.global->localData.insert("socks5ProxyPort", 20001);
+    w.global->setLocal("selectedProxyMode", 4);
+    w.global->setLocal("socks5ProxyPort", 20001);
     w.settings->setNode("nodeAllowLanConnect", true);
     w.channel.reply(true);
     auto result = track(proxy.startProxy());
@@ -98,16 +100,17 @@ TEST_F(ProxyServiceTest, StartUsesStoredModePortAndLanSetting) {
 }
 
 TEST_F(ProxyServiceTest, FailedStartMovesThePortAndSavesLater) {
-    const QList<QPair<QVariant, int>> cases{{QVariant(), 10795}, {10793, 10795}, {30001, 10795}, {30000, 30002}};
+    const QList<QPair<QVariant, int>> cases{
+        {QVariant(), 10795}, {10793, 10795}, {30001, 10795}, {30000, 30002}};
     for (const auto &[stored, next] : cases) {
         SCOPED_TRACE(stored.toString().toStdString());
         w.selectNode(42);
         w.toast.texts.clear();
         w.preferences.values.remove("localData");
         if (stored.isValid())
-            w.global->localData.insert("socks5ProxyPort", stored);
+            w.global->setLocal("socks5ProxyPort", stored);
         else
-            w.global->localData.remove("socks5ProxyPort");
+            w.session.update([](SessionData &d) { d.local.remove("socks5ProxyPort"); });
         w.channel.reply(false);
         w.random.script = {500};
 
@@ -117,8 +120,9 @@ TEST_F(ProxyServiceTest, FailedStartMovesThePortAndSavesLater) {
         settle([&] { return result->done; });
         EXPECT_EQ(result->value, std::optional<bool>(false));
         EXPECT_FALSE(proxy.vpnIsOpen());
-        EXPECT_EQ(w.global->localData["socks5ProxyPort"].toInt(), next);
-        EXPECT_EQ(w.toast.texts, QStringList{"连接失败，已递增socks5端口至" + QString::number(next) + "，请重试"});
+        EXPECT_EQ(w.global->localData()["socks5ProxyPort"].toInt(), next);
+        EXPECT_EQ(w.toast.texts,
+                  QStringList{"连接失败，已递增socks5端口至" + QString::number(next) + "，请重试"});
 
         // Written to the store 110 ms later.
         EXPECT_FALSE(w.preferences.values.contains("localData"));
@@ -135,7 +139,7 @@ TEST_F(ProxyServiceTest, FailedStartMovesThePortAndSavesLater) {
 TEST_F(ProxyServiceTest, StopDuringTheConnectDelayLeavesTheStartGood) {
     w.loadGlobalData();
     w.selectNode(42);
-    w.global->localData.insert("socks5ProxyPort", 20001);
+    w.global->setLocal("socks5ProxyPort", 20001);
     w.channel.reply(true);
     w.random.script = {900};
     auto start = track(proxy.startProxy());
@@ -148,7 +152,7 @@ TEST_F(ProxyServiceTest, StopDuringTheConnectDelayLeavesTheStartGood) {
     w.clock.advance(900);
     settle([&] { return start->done && *stop; });
     EXPECT_EQ(start->value, std::optional<bool>(true));
-    EXPECT_EQ(w.global->localData["socks5ProxyPort"].toInt(), 20001);
+    EXPECT_EQ(w.global->localData()["socks5ProxyPort"].toInt(), 20001);
     EXPECT_TRUE(w.toast.texts.isEmpty());
 }
 
@@ -164,14 +168,16 @@ TEST_F(ProxyServiceTest, StartWhileConnectedAnswersAtOnce) {
     EXPECT_EQ(w.tray.menuUpdates, trayUpdates);
 }
 
-TEST_F(ProxyServiceTest, StopWhileDisconnectedOnlyRebuildsTheTray) {
+// The tray follows the session, so a stop that changes nothing leaves it as it is.
+TEST_F(ProxyServiceTest, StopWhileDisconnectedDoesNothing) {
     w.loadGlobalData();
     w.selectNode(42);
     const int trayUpdates = w.tray.menuUpdates;
     auto done = track(proxy.stopProxy());
     settle([&] { return *done; });
     EXPECT_TRUE(w.channel.calls.isEmpty());
-    EXPECT_EQ(w.tray.menuUpdates, trayUpdates + 1);
+    EXPECT_EQ(w.tray.menuUpdates, trayUpdates);
+    EXPECT_EQ(w.tray.menu[0].label, "Pomarel：已断开");
 }
 
 TEST_F(ProxyServiceTest, DisconnectWaits300MsAndSendsNoReport) {
@@ -203,7 +209,7 @@ TEST_F(ProxyServiceTest, DisconnectWorksWithoutASelectedNode) {
         w.channel.calls.clear();
         w.scaffold->actions.clear();
         if (dropped)
-            w.global->localData.remove("selectedNode");
+            w.session.update([](SessionData &d) { d.local.remove("selectedNode"); });
         else
             w.selectNode(0);
         proxy.setVpnIsOpen(true);
@@ -228,17 +234,17 @@ TEST_F(ProxyServiceTest, ChannelFailuresLeaveTheStateAndEndTheSwitch) {
             w.channel.calls.clear();
             w.toast.texts.clear();
             w.selectNode(42);
-            w.global->localData.remove("socks5ProxyPort");
+            w.session.update([](SessionData &d) { d.local.remove("socks5ProxyPort"); });
             proxy.setVpnIsOpen(connected);
             w.channel.replies.push_back(failure);
             LogCapture logs;
-            auto result = track(proxy._switchProxy(PageTarget(w.scaffold.get())));
+            auto result = track(proxy._switchProxy());
             settle([&] { return result->done; });
             EXPECT_FALSE(result->value.has_value());
             EXPECT_EQ(proxy.vpnIsOpen(), connected);
             EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false}));
             EXPECT_TRUE(logs.joined().contains("调用switchProxy异常"));
-            EXPECT_FALSE(w.global->localData.contains("socks5ProxyPort"));
+            EXPECT_FALSE(w.global->localData().contains("socks5ProxyPort"));
             EXPECT_TRUE(w.toast.texts.isEmpty());
         }
     }
@@ -251,7 +257,7 @@ TEST_F(ProxyServiceTest, ChannelFailuresLeaveTheStateAndEndTheSwitch) {
     settle([&] { return result->done; });
     EXPECT_TRUE(logs.joined().contains("START_FAILED"));
     EXPECT_TRUE(logs.joined().contains("core exited"));
-    EXPECT_FALSE(w.global->localData.contains("socks5ProxyPort"));
+    EXPECT_FALSE(w.global->localData().contains("socks5ProxyPort"));
 }
 
 TEST_F(ProxyServiceTest, CheckVpnIsOpenAnswersWithoutStoring) {
@@ -273,9 +279,9 @@ TEST_F(ProxyServiceTest, CheckVpnIsOpenAnswersWithoutStoring) {
 }
 
 TEST_F(ProxyServiceTest, ChoosingTheSelectedModeDoesNothing) {
-    w.global->localData.insert("selectedProxyMode", 3);
+    w.global->setLocal("selectedProxyMode", 3);
     proxy.setVpnIsOpen(true);
-    EXPECT_TRUE(proxy.handleSettingsSetProxyMode(3, PageTarget(w.scaffold.get())));
+    EXPECT_TRUE(proxy.handleSettingsSetProxyMode(3));
     w.clock.advance(1000);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.preferences.values.contains("localData"));
@@ -284,11 +290,13 @@ TEST_F(ProxyServiceTest, ChoosingTheSelectedModeDoesNothing) {
 
 TEST_F(ProxyServiceTest, ChoosingAnotherModeWhileDisconnectedSavesWithoutConnecting) {
     w.selectNode(42);
-    w.global->localData.remove("selectedProxyMode"); // local data of a run that never stored one
-    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(1, PageTarget(w.scaffold.get())));
-    EXPECT_EQ(w.global->localData["selectedProxyMode"], 1);
-    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(4, PageTarget(w.scaffold.get())));
-    EXPECT_EQ(w.global->localData["selectedProxyMode"], 4);
+    w.session.update([](SessionData &d) {
+        d.local.remove("selectedProxyMode");
+    }); // local data of a run that never stored one
+    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(1));
+    EXPECT_EQ(w.global->localData()["selectedProxyMode"], 1);
+    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(4));
+    EXPECT_EQ(w.global->localData()["selectedProxyMode"], 4);
     w.clock.advance(299);
     QCoreApplication::processEvents();
     EXPECT_FALSE(w.preferences.values.contains("localData"));
@@ -305,13 +313,14 @@ TEST_F(ProxyServiceTest, ChoosingAnotherModeWhileConnectedRestarts) {
     w.channel.reply(false); // stopped
     w.channel.reply(true);  // started again
     w.random.script = {600};
-    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(3, PageTarget(w.scaffold.get())));
+    EXPECT_FALSE(proxy.handleSettingsSetProxyMode(3));
 
-    ASSERT_TRUE(w.runClockUntil([&] { return w.scaffold->switching().size() == 6; }));
+    ASSERT_TRUE(w.runClockUntil([&] { return w.scaffold->switching().size() == 4; }));
     EXPECT_EQ(w.channel.methods(), (QStringList{"stopVPN", "startVPN"}));
     EXPECT_EQ(w.channel.calls[1].arguments["proxyMode"], 3);
     EXPECT_TRUE(proxy.vpnIsOpen());
-    EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, true, false, true, false, false}));
+    // The stop and the start each end their switch; the restart's outer mark is the same value.
+    EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false, true, false}));
     EXPECT_TRUE(w.preferences.values["localData"].contains("\"selectedProxyMode\":3"));
 }
 

@@ -43,12 +43,18 @@ TEST(TrayMenuBuild, FreshStateShowsPlaceholders) {
                                        "switch_mode_3", "switch_mode_4", "-", "account_email", "account_flow",
                                        "account_vip_time", "sync_time", "-", "show_window", "exit_app"}));
     const QList<QPair<QString, QString>> labels{
-        {"connect_status", "Pomarel：已断开"},       {"toggle_proxy", "点击连接"},
-        {"current_node", "节点：未选择"},           {"switch_mode_1", "智能代理(推荐)"},
-        {"switch_mode_3", "全局代理"},              {"switch_mode_4", "手动代理"},
-        {"account_email", "邮箱：加载中"},          {"account_flow", "流量信息：加载中"},
-        {"account_vip_time", "套餐信息：加载中"},   {"sync_time", "同步时间：加载中"},
-        {"show_window", "显示主界面"},              {"exit_app", "退出"},
+        {"connect_status", "Pomarel：已断开"},
+        {"toggle_proxy", "点击连接"},
+        {"current_node", "节点：未选择"},
+        {"switch_mode_1", "智能代理(推荐)"},
+        {"switch_mode_3", "全局代理"},
+        {"switch_mode_4", "手动代理"},
+        {"account_email", "邮箱：加载中"},
+        {"account_flow", "流量信息：加载中"},
+        {"account_vip_time", "套餐信息：加载中"},
+        {"sync_time", "同步时间：加载中"},
+        {"show_window", "显示主界面"},
+        {"exit_app", "退出"},
     };
     for (const auto &[key, label] : labels)
         EXPECT_EQ(find(menu, key)->label, label) << key.toStdString();
@@ -71,8 +77,10 @@ TEST(TrayMenuBuild, ConnectedWithAccountData) {
                              {"flow_cycle_info_text", "流量：1G/100G"},
                              {"vip_time_text", "套餐：剩余30天"}}},
     };
-    const auto menu = DesktopTrayMenu::buildMenu(
-        {.vpnIsOpen = true, .localData = local, .unreadCount = 3, .imageTextData = {{"server_time", "12:00"}}});
+    const auto menu = DesktopTrayMenu::buildMenu({.vpnIsOpen = true,
+                                                  .localData = local,
+                                                  .unreadCount = 3,
+                                                  .imageTextData = {{"server_time", "12:00"}}});
     EXPECT_EQ(find(menu, "connect_status")->label, "Pomarel：已连接");
     EXPECT_EQ(find(menu, "toggle_proxy")->label, "断开连接");
     EXPECT_FALSE(find(menu, "toggle_proxy")->disabled);
@@ -88,7 +96,8 @@ TEST(TrayMenuBuild, ConnectedWithAccountData) {
     for (int mode : {1, 4}) {
         QVariantMap l = local;
         l["selectedProxyMode"] = mode;
-        EXPECT_EQ(modeChecks(DesktopTrayMenu::buildMenu({.vpnIsOpen = false, .localData = l, .unreadCount = 0, .imageTextData = {}})),
+        EXPECT_EQ(modeChecks(DesktopTrayMenu::buildMenu(
+                      {.vpnIsOpen = false, .localData = l, .unreadCount = 0, .imageTextData = {}})),
                   (QList<bool>{mode == 1, false, mode == 4}));
     }
     EXPECT_FALSE(find(DesktopTrayMenu::buildMenu(
@@ -117,13 +126,17 @@ TEST_F(TrayMenuTest, InitShowsTheStartUpMenuUntilGlobalDataArrives) {
     EXPECT_EQ(w.tray.popUps, 1);
     EXPECT_EQ(w.tray.menuUpdates, updates);
 
+    // The first global data: the menu follows the session from then on, so a right press finds
+    // it up to date and pops it up as it is.
     w.loadGlobalData(0);
-    menu.updateTrayMenu();
     EXPECT_TRUE(menu.trayMenuReady());
     EXPECT_TRUE(find(w.tray.menu, "connect_status"));
+    EXPECT_EQ(w.tray.menuUpdates, updates + 1);
     emit w.tray.iconRightMouseDown();
     EXPECT_EQ(w.tray.popUps, 2);
-    EXPECT_EQ(w.tray.menuUpdates, updates + 2);
+    EXPECT_EQ(w.tray.menuUpdates, updates + 1);
+    w.proxy->setVpnIsOpen(true);
+    EXPECT_EQ(find(w.tray.menu, "toggle_proxy")->label, "断开连接");
 }
 
 TEST_F(TrayMenuTest, LeftPressAndWindowItemsShowTheWindow) {
@@ -136,7 +149,7 @@ TEST_F(TrayMenuTest, LeftPressAndWindowItemsShowTheWindow) {
         emit w.tray.menuItemClicked(key);
         EXPECT_TRUE(w.window.visible) << key;
     }
-    EXPECT_EQ(w.scaffold->tabPresses(), (QList<int>{1, 1, 1}));
+    EXPECT_EQ(w.scaffold->count(TrayAction::showAccount), 3);
 
     QStringList opened;
     menu.openRoute = [&](const QString &path) { opened << path; };
@@ -154,11 +167,11 @@ TEST_F(TrayMenuTest, LeftPressAndWindowItemsShowTheWindow) {
 TEST_F(TrayMenuTest, ModeItemsStoreTheModeAndResetTheTickMarks) {
     w.loadGlobalData();
     w.selectNode(5);
-    w.global->localData.insert("selectedProxyMode", 1);
+    w.global->setLocal("selectedProxyMode", 1);
     menu.updateTrayMenu();
 
     emit w.tray.menuItemClicked("switch_mode_3");
-    EXPECT_EQ(w.global->localData["selectedProxyMode"], 3);
+    EXPECT_EQ(w.global->localData()["selectedProxyMode"], 3);
     EXPECT_EQ(modeChecks(w.tray.menu), (QList<bool>{false, true, false}));
     EXPECT_TRUE(w.channel.calls.isEmpty()); // disconnected: nothing restarts
 
@@ -167,7 +180,7 @@ TEST_F(TrayMenuTest, ModeItemsStoreTheModeAndResetTheTickMarks) {
     emit w.tray.menuItemClicked("switch_mode_3");
     EXPECT_EQ(w.tray.menuUpdates, updates + 1);
     EXPECT_EQ(modeChecks(w.tray.menu), (QList<bool>{false, true, false}));
-    EXPECT_EQ(w.global->localData["selectedProxyMode"], 3);
+    EXPECT_EQ(w.global->localData()["selectedProxyMode"], 3);
 }
 
 TEST_F(TrayMenuTest, ToggleConnectsAndDisconnects) {

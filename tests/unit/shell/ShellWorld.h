@@ -5,41 +5,14 @@
 #include "common/Settings.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"
-#include "platform/ProxyChannel.h"
+#include "main/RouteTable.h"
 #include "routers/Navigator.h"
 #include "routers/Router.h"
-#include "routers/Routes.h"
+#include "support/FakeProxyChannel.h"
 #include "support/TestWorld.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 
-#include <QCoroTimer>
 #include <QStringList>
-#include <chrono>
-
-/// The host as the proxy channel shows it: a core that runs after startVPN (when starts succeed)
-/// and stops after stopVPN. Replies come back through the event loop, like the host's.
-class HostChannel : public QObject, public ProxyChannel {
-public:
-    QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap) override {
-        calls << method;
-        co_await QCoro::sleepFor(std::chrono::milliseconds(0));
-        if (method == QLatin1String("startVPN")) {
-            running = startSucceeds;
-            co_return ChannelReply::ofValue(running);
-        }
-        if (method == QLatin1String("stopVPN")) {
-            running = false;
-            co_return ChannelReply::ofValue(false);
-        }
-        if (method == QLatin1String("checkVpnIsOpen"))
-            co_return ChannelReply::ofValue(running);
-        co_return ChannelReply::notImplemented();
-    }
-    int count(const QString &method) const { return static_cast<int>(calls.count(method)); }
-    QStringList calls;
-    bool running = false;
-    bool startSucceeds = true;
-};
 
 /// A page with nothing of its own, for routes the tests only need to reach.
 struct BlankState {
@@ -61,11 +34,8 @@ struct ShellWorld : TestWorld {
         env.proxy = &proxy;
         env.navigator = &nav;
         Routes::configureRoutes(router);
-        router.define(QStringLiteral("/home/scaffold"), [this](const Env &e, const RouteParams &params) {
-            return HomeScaffoldPage::build(e, params, router, hooks);
-        });
         router.define(QStringLiteral("/product/home"), &blankPage);
-        hooks.quit = [this] { ++quits; };
+        env.quit = [this] { ++quits; };
         // Connecting at start is on by default; the tests that want it say so.
         settings->setNode(QStringLiteral("nodeAutoConnectOnOpen"), false);
     }
@@ -91,20 +61,21 @@ struct ShellWorld : TestWorld {
                                  {"name", QStringLiteral("节点%1").arg(i + 1)},
                                  {"connect_status", statuses[i]},
                                  {"flow_calc_rate", flowCalcRate}};
-        global.nodeGroupList = {QVariantMap{{"name", "亚洲"}, {"node_list", nodes}}};
+        global.session().update([&](SessionData &d) {
+            d.nodeGroups = {QVariantMap{{"name", "亚洲"}, {"node_list", nodes}}};
+        });
     }
     void selectNode(int id) {
-        for (const QVariant &n : global.nodeGroupList.first().toMap().value("node_list").toList())
+        for (const QVariant &n : global.nodeGroupList().first().toMap().value("node_list").toList())
             if (n.toMap().value("node_id").toInt() == id)
-                global.localData.insert("selectedNode", n.toMap());
+                global.setLocal("selectedNode", n.toMap());
     }
-    void setUser(const QVariantMap &user) { global.localData.insert("user", user); }
+    void setUser(const QVariantMap &user) { global.setLocal("user", user); }
 
-    HostChannel channel;
+    FakeProxyChannel channel;
     Global global{env};
     ProxyService proxy{env};
     Router router;
     Navigator nav{env, router};
-    ScaffoldHooks hooks = Routes::scaffoldHooks();
     int quits = 0;
 };

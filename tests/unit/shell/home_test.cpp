@@ -1,13 +1,14 @@
 #include "ShellWorld.h"
 #include "common/Settings.h"
+#include "support/Recording.h"
 #include "widgets/home/checker/Checker.h"
 #include "widgets/home/guide/GuideAction.h"
 #include "widgets/home/guide/GuideLogic.h"
 #include "widgets/home/guide/GuidePage.h"
 #include "widgets/home/mine/MinePage.h"
+#include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/scaffold/ScaffoldAction.h"
 #include "widgets/home/scaffold/ScaffoldReducer.h"
-#include "widgets/home/scaffold/ScaffoldStore.h"
 
 #include <gtest/gtest.h>
 
@@ -115,22 +116,24 @@ TEST(Scaffold, RouteParametersAndReducer) {
     EXPECT_EQ(HomeScaffoldPage::initialState({{"tab", {"x"}}}).currentTab, 0);
     EXPECT_EQ(HomeScaffoldPage::initialState({}).currentTab, 0);
 
-    bool open = true;
-    const Reducer<ScaffoldState> reducer = buildScaffoldReducer([&] { return open; });
-    ScaffoldState s = reducer(ScaffoldState{}, ScaffoldActionCreator::onSwitchingProxyAction(true));
-    EXPECT_TRUE(s.isSwitchingProxy);
+    // The button takes the connection's look when a switch ends, and keeps its look meanwhile.
+    const Reducer<ScaffoldState> reducer = buildScaffoldReducer();
+    const auto session = [](bool switching, bool open) {
+        return Action(SessionAction::changed, SessionData{.vpnIsOpen = open, .switching = switching});
+    };
+    ScaffoldState s = reducer(ScaffoldState{}, session(true, true));
+    EXPECT_TRUE(s.isSwitchingProxy());
     EXPECT_EQ(s.floatingButtonText, "点击连接"); // unchanged while switching
-    s = reducer(s, ScaffoldActionCreator::onSwitchingProxyAction(false));
-    EXPECT_FALSE(s.isSwitchingProxy);
+    s = reducer(s, session(false, true));
+    EXPECT_FALSE(s.isSwitchingProxy());
     EXPECT_EQ(s.floatingButtonText, "已连接");
     EXPECT_EQ(s.floatingButtonColor, 0xFF15C073u);
-    open = false;
-    s = reducer(s, ScaffoldActionCreator::onSwitchingProxyAction(false));
+    s = reducer(s, session(false, false));
     EXPECT_EQ(s.floatingButtonText, "点击连接");
     EXPECT_EQ(s.floatingButtonColor, 0xFFF69D21u);
     EXPECT_EQ(reducer(s, ScaffoldActionCreator::onPressTabButtonAction(0)), s);
     EXPECT_EQ(reducer(s, ScaffoldActionCreator::onPressTabButtonAction(1)).currentTab, 1);
-    EXPECT_EQ(reducer(s, ScaffoldActionCreator::onUpdateUIAction()).updateCount, s.updateCount + 1);
+    EXPECT_EQ(reducer(s, ScaffoldActionCreator::onUpdateUIAction()), s); // pages follow the session
 
     EXPECT_EQ(ScaffoldLook::trafficLine(""), "");
     EXPECT_EQ(ScaffoldLook::trafficLine("10.00GB"), "剩余10.00GB");
@@ -144,7 +147,7 @@ TEST(Scaffold, TheRouteOpensOnTheTabItNames) {
     w.nav.start("/home/scaffold?tab=1");
     ASSERT_NE(w.scaffold(), nullptr);
     EXPECT_EQ(w.scaffold()->state().currentTab, 1);
-    EXPECT_EQ(w.global.scaffoldContext.data(), w.scaffold());
+    EXPECT_EQ(w.nav.pageAt("/home/scaffold"), w.scaffold());
     EXPECT_TRUE(w.scaffold()->tab(1).page->isAlive());
 }
 
@@ -160,8 +163,8 @@ TEST(Scaffold, ConnectButtonStartsAndTheWatchEndsTheSpinner) {
     store->pressConnect();
     w.settle();
     EXPECT_EQ(w.channel.count("startVPN"), 1);
-    EXPECT_TRUE(w.scaffold()->state().isSwitchingProxy);
-    EXPECT_TRUE(HomeScaffoldPage::isSwitching(w.env));
+    EXPECT_TRUE(w.scaffold()->state().isSwitchingProxy());
+    EXPECT_TRUE(w.global.isSwitching());
 
     // Presses during the switch do nothing.
     store->pressConnect();
@@ -172,7 +175,7 @@ TEST(Scaffold, ConnectButtonStartsAndTheWatchEndsTheSpinner) {
     EXPECT_TRUE(w.toast.texts.isEmpty());
 
     w.advance(1000);
-    EXPECT_FALSE(w.scaffold()->state().isSwitchingProxy);
+    EXPECT_FALSE(w.scaffold()->state().isSwitchingProxy());
     EXPECT_EQ(store->buttonText(), "已连接");
     EXPECT_EQ(store->buttonColor().rgba(), 0xFF15C073u);
 
@@ -197,7 +200,7 @@ TEST(Scaffold, TheWatchGivesUpWhenTheHostNeverReportsARunningProxy) {
     EXPECT_EQ(w.channel.count("checkVpnIsOpen"), 1 + 8);
     w.advance(3000); // the watch has stopped
     EXPECT_EQ(w.channel.count("checkVpnIsOpen"), 1 + 8);
-    EXPECT_FALSE(w.scaffold()->state().isSwitchingProxy);
+    EXPECT_FALSE(w.scaffold()->state().isSwitchingProxy());
     EXPECT_EQ(w.scaffold()->state().floatingButtonText, "点击连接");
 }
 
@@ -217,7 +220,7 @@ TEST(Scaffold, ABlockedNodeExplainsItselfWhileDisconnectedAndDisconnectsWhileCon
     ShellWorld w;
     w.publishNodes({"BAN_NO_TIME"});
     w.selectNode(1);
-    w.global.uiVisibleData = {{"global_entry_product", true}};
+    w.global.session().update([&](SessionData &d) { d.uiVisible = {{"global_entry_product", true}}; });
     w.setUser({{"product_buy_text", "购买VIP"}});
     w.nav.start("/home/scaffold");
     auto *store = w.scaffold()->findChild<ScaffoldStore *>();
@@ -231,13 +234,12 @@ TEST(Scaffold, ABlockedNodeExplainsItselfWhileDisconnectedAndDisconnectsWhileCon
     EXPECT_EQ(w.channel.count("startVPN"), 0);
 
     // The button leads to the store; its return redraws the scaffold.
-    const int before = w.scaffold()->state().updateCount;
-    auto *scaffold = w.scaffold();
+    ActionLog log(w.scaffold());
     w.dialogs.press("yes");
     EXPECT_EQ(w.nav.topPath(), "/product/home");
     w.nav.back();
     w.settle();
-    EXPECT_EQ(scaffold->state().updateCount, before + 1);
+    EXPECT_EQ(log.count(ScaffoldAction::updateUI), 1);
 
     // Connected (the host runs the core): the press disconnects.
     w.channel.running = true;
@@ -298,14 +300,15 @@ TEST(Scaffold, TabPressesRefreshOnlyOnChangeButAlwaysRecheckTheHost) {
     EXPECT_EQ(w.channel.count("checkVpnIsOpen"), checks + 3);
 }
 
-TEST(Scaffold, UpdateUiRedrawsTheTabShown) {
+TEST(Scaffold, ANewAccountRedrawsBothTabs) {
     ShellWorld w;
     w.nav.start("/home/scaffold?tab=1");
-    auto *mine = dynamic_cast<UserMinePage *>(w.scaffold()->tab(1).page.get());
-    ASSERT_NE(mine, nullptr);
-    w.scaffold()->dispatch(ScaffoldActionCreator::onUpdateUIAction());
-    EXPECT_EQ(mine->state().updateCount, 1);
-    EXPECT_EQ(w.scaffold()->state().updateCount, 1);
+    auto *mineStore = qobject_cast<MineStore *>(w.scaffold()->tab(1).store);
+    ASSERT_NE(mineStore, nullptr);
+    EXPECT_EQ(mineStore->accountTitle(), "设备账号");
+    w.setUser({{"email", "a@example.com"}, {"flow_cycle_left_text", "10.00GB"}});
+    EXPECT_EQ(mineStore->accountTitle(), "a@example.com");
+    EXPECT_EQ(w.scaffold()->findChild<ScaffoldStore *>()->trafficLine(), "剩余10.00GB");
 }
 
 // ---- Account checks ----------------------------------------------------------------------------
@@ -384,16 +387,15 @@ TEST(Checker, PlanTimeAndTrafficStopTheProxyOnlyWhenConnectedAndNotSwitching) {
 TEST(Checker, FailedChecksReloadTheNodePage) {
     ShellWorld w;
     int reloads = 0;
-    enum class Probe { reload };
-    w.hooks.nodeReloadWithoutFetch = {Action(Probe::reload)};
     w.nav.start("/home/scaffold");
-    // A page that counts the reloads it receives.
+    // A page that counts the reloads it is asked for.
     auto counter = std::make_unique<Page<BlankState>>(
         w.env, BlankState{}, Reducer<BlankState>(),
-        Effect<BlankState>().onAction(Probe::reload, [&reloads](const Action &, const Context<BlankState> &) {
-            ++reloads;
-            return true;
-        }));
+        Effect<BlankState>().onAction(CheckerAction::accountChecksFailed,
+                                      [&reloads](const Action &, const Context<BlankState> &) {
+                                          ++reloads;
+                                          return true;
+                                      }));
     counter->start();
     w.setUser({{"vip_time_seconds", 0}});
     w.scaffold()->dispatch(ScaffoldActionCreator::onCheckGlobalApiResultAction());
@@ -407,8 +409,10 @@ TEST(Checker, AbnormalAccountDialogStopsTheProxyAndOffersAFreshAccount) {
     ShellWorld w;
     w.publishNodes({"NORMAL"});
     w.selectNode(1); // the proxy service stops only with a selected node
-    w.global.apiBody = {{"code", 30012}};
-    w.global.imageTextData = {{"account_is_abnormal_text", "您的账号存在异常"}};
+    w.global.session().update([&](SessionData &d) { d.apiBody = {{"code", 30012}}; });
+    w.global.session().update([&](SessionData &d) {
+        d.imageTexts = {{"account_is_abnormal_text", "您的账号存在异常"}};
+    });
     w.setUser({{"user_id", 5}, {"vip_time_seconds", 10}});
     w.nav.start("/home/scaffold");
     w.channel.running = true;
@@ -445,12 +449,12 @@ TEST(Checker, AbnormalAccountDialogStopsTheProxyAndOffersAFreshAccount) {
 
     // "继续使用" with code 0 and a user id just closes it.
     Checker::checkAccountStatus(scaffold->context(), scaffold);
-    w.global.apiBody = {{"code", 0}};
+    w.global.session().update([&](SessionData &d) { d.apiBody = {{"code", 0}}; });
     w.dialogs.press("yes");
     EXPECT_EQ(w.toast.texts.size(), 1);
 
     // "退出" ends the program.
-    w.global.apiBody = {{"code", 30012}};
+    w.global.session().update([&](SessionData &d) { d.apiBody = {{"code", 30012}}; });
     Checker::checkAccountStatus(scaffold->context(), scaffold);
     w.dialogs.press("no");
     EXPECT_EQ(w.quits, 1);

@@ -1,7 +1,9 @@
 #include "ShellWorld.h"
 #include "common/ui/Adapt.h"
 #include "main/MyAppPage.h"
+#include "support/Recording.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
+#include "widgets/home/scaffold/ScaffoldAction.h"
 
 #include <gtest/gtest.h>
 
@@ -43,10 +45,9 @@ TEST(MainWindow, ClosingHidesAndResizesRelayOutOnceTheScaffoldExists) {
     app.onWindowResized();
 
     w.nav.start("/home/scaffold");
-    auto *scaffold = w.scaffold();
-    const int before = scaffold->state().updateCount;
+    ActionLog log(w.scaffold());
     emit w.window.resized(QSize(672, 1000));
     EXPECT_DOUBLE_EQ(adapt.px(100), 89.6);
-    EXPECT_EQ(scaffold->state().updateCount, before); // not until the resize settles
-    ASSERT_TRUE(waitUntil([&] { return scaffold->state().updateCount == before + 1; }, 10000));
+    EXPECT_EQ(log.count(ScaffoldAction::updateUI), 0); // not until the resize settles
+    ASSERT_TRUE(waitUntil([&] { return log.count(ScaffoldAction::updateUI) == 1; }, 10000));
 }

@@ -1,8 +1,8 @@
 #include "framework/Page.h"
 #include "framework/PageStore.h"
+#include "main/RouteTable.h"
 #include "routers/Navigator.h"
 #include "routers/Router.h"
-#include "routers/Routes.h"
 #include "support/TestWorld.h"
 #include "widgets/home/not_found/NotFoundPage.h"
 

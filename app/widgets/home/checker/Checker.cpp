@@ -2,26 +2,16 @@
 
 #include "common/Global.h"
 #include "common/Logger.h"
+#include "common/NodeConnectStatus.h"
 #include "common/ProxyService.h"
 #include "common/Tools.h"
 #include "common/ui/StaticDialog.h"
+#include "framework/Env.h"
 #include "routers/Navigator.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/scaffold/ScaffoldAction.h"
 
 namespace NodeConnectStatus {
-
-std::optional<QString> parseReason(const QString &code) {
-    if (code == QLatin1String("NORMAL"))
-        return QStringLiteral("正常");
-    if (code == QLatin1String("BAN_NO_TIME"))
-        return QStringLiteral("VIP已到期，无法使用节点。");
-    if (code == QLatin1String("BAN_LOW_LEVEL"))
-        return QStringLiteral("当前套餐无法使用高级节点。");
-    if (code == QLatin1String("BAN_FLOW_EXHAUST"))
-        return QStringLiteral("流量已耗尽，无法使用倍率节点。");
-    return std::nullopt;
-}
 
 InvalidDialog invalidDialog(const QVariantMap &data, const QVariantMap &user, const QVariantMap &uiVisible) {
     QString buttonText = Tools::getStringValue(user, {"product_buy_text"});
@@ -61,31 +51,31 @@ const Logger &log() {
 // Stops the proxy when it runs and no switch is under way.
 bool stopIfConnected(const Ctx &ctx, const QString &toast) {
     ProxyService *proxy = ctx.env().proxy;
-    if (!proxy || !proxy->vpnIsOpen() || ctx.state().isSwitchingProxy)
+    if (!proxy || !proxy->vpnIsOpen() || ctx.state().isSwitchingProxy())
         return false;
     Tools::showToast(ctx.env().toast, toast);
-    ctx.spawn([](ProxyService *p, Ctx c) -> QCoro::Task<> { co_await p->stopProxy(c); }(proxy, ctx));
+    ctx.spawn(proxy->stopProxy());
     return true;
 }
 
-QCoro::Task<> _abnormalAccountDialog(Ctx ctx, HomeScaffoldPage *scaffold, DialogSpec spec) {
+QCoro::Task<> _abnormalAccountDialog(Ctx ctx, DialogSpec spec) {
     const Env &env = ctx.env();
     const QString key = co_await env.dialogs->open(std::move(spec));
     if (!ctx.alive())
         co_return;
     Global *global = env.global;
+    const SessionData session = ctx.state().session;
     if (key == QLatin1String(StaticDialog::yesKey)) {
-        const qint64 code = global ? Tools::getIntValue(global->apiBody, {"code"}, 0) : 0;
-        const qint64 userId = global ? global->userInt(QStringLiteral("user_id"), 0) : 0;
+        const qint64 code = Tools::getIntValue(session.apiBody, {"code"}, 0);
+        const qint64 userId = session.userInt(QStringLiteral("user_id"), 0);
         if (global && (code != 0 || userId < 1)) {
             Tools::showToast(env.toast, QStringLiteral("正在生成全新账号.."));
-            global->scaffoldContext = scaffold;
             ctx.spawn([](Global *g) -> QCoro::Task<> { co_await g->renewAccount(); }(global));
         }
     } else if (key == QLatin1String(StaticDialog::noKey)) {
         log().log(QStringLiteral("退出"));
-        if (scaffold->hooks().quit)
-            scaffold->hooks().quit();
+        if (env.quit)
+            env.quit();
     }
 }
 
@@ -101,10 +91,10 @@ QCoro::Task<> _invalidDialog(Ctx ctx, NodeConnectStatus::InvalidDialog dialog) {
 
 } // namespace
 
-void checkAccountStatus(const Ctx &ctx, HomeScaffoldPage *scaffold) {
+void checkAccountStatus(const Ctx &ctx, const HomeScaffoldPage *scaffold) {
     const Env &env = ctx.env();
-    Global *global = env.global;
-    if (!global || Tools::getIntValue(global->apiBody, {"code"}, 0) != abnormalAccountCode)
+    const SessionData session = ctx.state().session;
+    if (Tools::getIntValue(session.apiBody, {"code"}, 0) != abnormalAccountCode)
         return;
     const bool covered =
         (env.navigator && !env.navigator->isTop(scaffold)) || (env.dialogs && env.dialogs->openCount() > 0);
@@ -112,36 +102,32 @@ void checkAccountStatus(const Ctx &ctx, HomeScaffoldPage *scaffold) {
         log().log(QStringLiteral("checkAccountStatus, 首页不在最上层，跳过."));
         return;
     }
-    DialogSpec spec =
-        StaticDialog::standard(QStringLiteral("账号异常"),
-                               Tools::getStringValue(global->imageTextData, {"account_is_abnormal_text"}));
+    DialogSpec spec = StaticDialog::standard(
+        QStringLiteral("账号异常"), Tools::getStringValue(session.imageTexts, {"account_is_abnormal_text"}));
     spec.header = DialogSpec::Header::warning;
     spec.bodyFontSize = 12;
     spec.dismissOnTapOutside = false;
     spec.dismissOnBackKey = false;
     StaticDialog::yesNoButton(spec, QStringLiteral("继续使用"), QStringLiteral("退出"));
     if (env.dialogs)
-        ctx.spawn(_abnormalAccountDialog(ctx, scaffold, spec));
+        ctx.spawn(_abnormalAccountDialog(ctx, spec));
     if (ProxyService *proxy = env.proxy)
-        ctx.spawn([](ProxyService *p, Ctx c) -> QCoro::Task<> { co_await p->stopProxy(c); }(proxy, ctx));
+        ctx.spawn(proxy->stopProxy());
 }
 
 bool checkVipTime(const Ctx &ctx) {
-    const Global *global = ctx.env().global;
-    if (global && global->userInt(QStringLiteral("vip_time_seconds"), 0) > 0)
+    if (ctx.state().session.userInt(QStringLiteral("vip_time_seconds"), 0) > 0)
         return true;
     stopIfConnected(ctx, QStringLiteral("VIP时长已用完，将断开连接"));
     return false;
 }
 
 bool checkCycleFlow(const Ctx &ctx) {
-    const Global *global = ctx.env().global;
-    if (!global)
+    const SessionData session = ctx.state().session;
+    if (session.userInt(QStringLiteral("flow_cycle_total"), 0) >=
+        session.userInt(QStringLiteral("flow_cycle_used"), 0))
         return true;
-    if (global->userInt(QStringLiteral("flow_cycle_total"), 0) >=
-        global->userInt(QStringLiteral("flow_cycle_used"), 0))
-        return true;
-    if (Tools::getDoubleValue(global->selectedNode(), {"flow_calc_rate"}) > 0)
+    if (Tools::getDoubleValue(session.selectedNode(), {"flow_calc_rate"}) > 0)
         stopIfConnected(ctx, QStringLiteral("倍率流量已耗尽，将断开连接"));
     return false;
 }
@@ -151,10 +137,8 @@ void onNodeConnectStatusInvalid(const QVariantMap &data, const Ctx &ctx) {
     const Env &env = ctx.env();
     if (!env.dialogs)
         return;
-    const Global *global = env.global;
-    ctx.spawn(_invalidDialog(
-        ctx, NodeConnectStatus::invalidDialog(data, global ? global->user() : QVariantMap(),
-                                              global ? global->uiVisibleData : QVariantMap())));
+    const SessionData session = ctx.state().session;
+    ctx.spawn(_invalidDialog(ctx, NodeConnectStatus::invalidDialog(data, session.user(), session.uiVisible)));
 }
 
 } // namespace Checker

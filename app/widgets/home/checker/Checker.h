@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/NodeConnectStatus.h"
 #include "framework/Context.h"
 #include "platform/UiServices.h"
 #include "widgets/home/scaffold/ScaffoldState.h"
@@ -10,11 +11,8 @@
 
 class HomeScaffoldPage;
 
-/// Why a node may not be used, by its connect status code.
+/// The dialog of a node that may not be used.
 namespace NodeConnectStatus {
-
-/// "NORMAL", "BAN_NO_TIME", "BAN_LOW_LEVEL", "BAN_FLOW_EXHAUST": their reason texts; none otherwise.
-std::optional<QString> parseReason(const QString &code);
 
 /// The dialog shown instead of connecting, and where its button leads.
 struct InvalidDialog {
@@ -29,12 +27,17 @@ InvalidDialog invalidDialog(const QVariantMap &data, const QVariantMap &user, co
 
 /// The backend's verdicts on the account, enforced after every global data update: plan time and
 /// traffic running out stop the proxy; an abnormal account is offered a fresh one.
+/// What the account checks tell the other pages.
+enum class CheckerAction {
+    accountChecksFailed, // plan time or traffic ran out: the node page reloads without fetching
+};
+
 namespace Checker {
 
 inline constexpr qint64 abnormalAccountCode = 30012;
 
 /// Code 30012 with the scaffold on top: the abnormal-account dialog, and the proxy stops at once.
-void checkAccountStatus(const Context<ScaffoldState> &ctx, HomeScaffoldPage *scaffold);
+void checkAccountStatus(const Context<ScaffoldState> &ctx, const HomeScaffoldPage *scaffold);
 /// True while plan time is left; otherwise a connected proxy (not switching) stops with a toast.
 bool checkVipTime(const Context<ScaffoldState> &ctx);
 /// True within the traffic allowance; otherwise a connected proxy on a node with a rate factor

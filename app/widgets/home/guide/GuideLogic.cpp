@@ -1,10 +1,5 @@
 #include "GuideLogic.h"
 
-#include "GuideAction.h"
-#include "common/Global.h"
-#include "common/Logger.h"
-#include "routers/Navigator.h"
-
 namespace GuideLogic {
 
 const QList<GuidePageInfo> &pages() {
@@ -35,45 +30,3 @@ QColor dotColor(bool current, bool dark) {
 }
 
 } // namespace GuideLogic
-
-namespace {
-
-const Logger &effectLog() {
-    return Logger::of(QStringLiteral("/home/guide/effect"));
-}
-
-GuideState _slideToPage(const GuideState &state, const int &index) {
-    Logger::of(QStringLiteral("/home/guide/reducer")).log(QStringLiteral("slideToPage: %1").arg(index));
-    GuideState next = state;
-    next.currentPage = index;
-    return next;
-}
-
-// Every page change refreshes the global data (not forced, so the reuse window applies).
-void _onSlideToPage(const int &, const Context<GuideState> &ctx) {
-    Global *global = ctx.env().global;
-    if (!global)
-        return;
-    ctx.spawn([](Global *g) -> QCoro::Task<> { co_await g->updateGlobalData(false); }(global));
-}
-
-bool _onPressExperience(const Context<GuideState> &ctx) {
-    effectLog().log(QStringLiteral("_onPressExperience"));
-    if (Global *global = ctx.env().global)
-        global->setShowedGuidePage();
-    if (Navigator *nav = ctx.env().navigator)
-        nav->pushReplacementNamed(QStringLiteral("/home/scaffold"));
-    return true;
-}
-
-} // namespace
-
-Reducer<GuideState> buildGuideReducer() {
-    return Reducer<GuideState>().on(GuideAction::slideToPage, &_slideToPage);
-}
-
-Effect<GuideState> buildGuideEffect() {
-    return Effect<GuideState>()
-        .on(GuideAction::slideToPage, &_onSlideToPage)
-        .on(GuideAction::pressExperience, &_onPressExperience);
-}

@@ -2,8 +2,6 @@
 
 #include "GuideState.h"
 #include "common/Kplatform.h"
-#include "framework/Effect.h"
-#include "framework/Reducer.h"
 
 #include <QColor>
 #include <QList>
@@ -33,6 +31,3 @@ bool buttonVisible(int currentPage, Kplatform::Os os = Kplatform::current(), boo
 QColor dotColor(bool current, bool dark);
 
 } // namespace GuideLogic
-
-Reducer<GuideState> buildGuideReducer();
-Effect<GuideState> buildGuideEffect();

@@ -1,26 +1,14 @@
 #include "GuidePage.h"
 
 #include "GuideAction.h"
+#include "GuideEffect.h"
 #include "GuideLogic.h"
+#include "GuideReducer.h"
 #include "common/ui/Assets.h"
-#include "common/ui/ThemeManager.h"
 #include "l10n/TransLocalizations.h"
 
-HomeGuidePage::HomeGuidePage(const Env &env)
+HomeGuidePage::HomeGuidePage(const Env &env, const RouteParams &)
     : Page<GuideState>(env, GuideState{}, buildGuideReducer(), buildGuideEffect()) {}
-
-RoutePage HomeGuidePage::build(const Env &env, const RouteParams &) {
-    auto page = std::make_unique<HomeGuidePage>(env);
-    auto *store = new GuideStore(page.get(), page.get());
-    return {std::move(page), store, QUrl(QStringLiteral("qrc:/Pomarel/Home/GuideView.qml"))};
-}
-
-GuideStore::GuideStore(HomeGuidePage *page, QObject *parent)
-    : PageStore(page, parent)
-    , m_page(page) {
-    if (ThemeManager *theme = page->env().theme)
-        connect(theme, &ThemeManager::changed, this, &PageStore::changed);
-}
 
 QVariantList GuideStore::pages() const {
     QVariantList list;
@@ -38,8 +26,7 @@ bool GuideStore::buttonVisible() const {
 }
 
 QVariantList GuideStore::dotColors() const {
-    const ThemeManager *theme = m_page->env().theme;
-    const bool dark = theme && theme->isDark();
+    const bool dark = state().session.dark;
     QVariantList colors;
     for (int i = 0; i < GuideLogic::pages().size(); ++i)
         colors << GuideLogic::dotColor(i == currentPage(), dark);

@@ -8,15 +8,18 @@
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 
+class GuideStore;
+
 /// "/home/guide": three swipeable pages presenting the service, and "立即体验".
 class HomeGuidePage : public Page<GuideState> {
 public:
-    explicit HomeGuidePage(const Env &env);
-    static RoutePage build(const Env &env, const RouteParams &params);
+    using Store = GuideStore;
+    static constexpr const char *view = "qrc:/Pomarel/Home/GuideView.qml";
+    HomeGuidePage(const Env &env, const RouteParams &params);
 };
 
 /// What GuideView.qml binds to.
-class GuideStore : public PageStore {
+class GuideStore : public StoreOf<HomeGuidePage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with its page")
@@ -27,11 +30,11 @@ class GuideStore : public PageStore {
     Q_PROPERTY(QVariantList dotColors READ dotColors NOTIFY changed)
     Q_PROPERTY(int tapAnimationMs READ tapAnimationMs CONSTANT)
 public:
-    GuideStore(HomeGuidePage *page, QObject *parent = nullptr);
+    using StoreOf::StoreOf;
 
     /// [{title, subtitle, image}]
     QVariantList pages() const;
-    int currentPage() const { return m_page->state().currentPage; }
+    int currentPage() const { return state().currentPage; }
     QString buttonText() const;
     bool buttonVisible() const;
     QVariantList dotColors() const;
@@ -41,7 +44,4 @@ public:
     Q_INVOKABLE int tapTarget(double tapX, double rowMiddleX) const;
     Q_INVOKABLE void slideToPage(int index);
     Q_INVOKABLE void pressExperience();
-
-private:
-    HomeGuidePage *m_page;
 };

@@ -1,9 +1,10 @@
 #include "MinePage.h"
 
-#include "common/Global.h"
+#include "MineAction.h"
+#include "MineEffect.h"
+#include "MineReducer.h"
 #include "common/Kplatform.h"
 #include "common/Tools.h"
-#include "common/ui/ThemeManager.h"
 
 namespace MineLook {
 
@@ -28,67 +29,30 @@ QVariantList planLines(const QVariantMap &user) {
 
 } // namespace MineLook
 
-namespace {
-
-MineState _onUpdateMainUI(const MineState &state) {
-    MineState next = state;
-    ++next.updateCount;
-    return next;
-}
-
-bool _onToggleTheme(const Context<MineState> &ctx) {
-    if (ThemeManager *theme = ctx.env().theme)
-        theme->toggle();
-    return true;
-}
-
-} // namespace
-
-UserMinePage::UserMinePage(const Env &env)
-    : Page<MineState>(env, MineState{}, Reducer<MineState>().on(MineAction::updateMainUI, &_onUpdateMainUI),
-                      Effect<MineState>().on(MineAction::toggleTheme, &_onToggleTheme)) {}
-
-RoutePage UserMinePage::build(const Env &env, const RouteParams &) {
-    auto page = std::make_unique<UserMinePage>(env);
-    auto *store = new MineStore(page.get(), page.get());
-    return {std::move(page), store, QUrl(QStringLiteral("qrc:/Pomarel/Home/MineView.qml"))};
-}
-
-MineStore::MineStore(UserMinePage *page, QObject *parent)
-    : PageStore(page, parent)
-    , m_page(page) {
-    if (ThemeManager *theme = page->env().theme)
-        connect(theme, &ThemeManager::changed, this, &PageStore::changed);
-}
-
-QVariantMap MineStore::user() const {
-    const Global *global = m_page->env().global;
-    return global ? global->user() : QVariantMap();
-}
+UserMinePage::UserMinePage(const Env &env, const RouteParams &)
+    : Page<MineState>(env, MineState{}, buildMineReducer(), buildMineEffect()) {}
 
 QString MineStore::accountTitle() const {
-    return MineLook::accountTitle(user());
+    return MineLook::accountTitle(state().session.user());
 }
 
 QString MineStore::accountSubtitle() const {
-    const QString id = Tools::getStringValue(user(), {"user_id"});
+    const QString id = state().session.userString(QStringLiteral("user_id"));
     return id.isEmpty() ? QStringLiteral("正在获取账号信息…") : QStringLiteral("ID: ") + id;
 }
 
 QVariantList MineStore::planLines() const {
-    return MineLook::planLines(user());
+    return MineLook::planLines(state().session.user());
 }
 
 bool MineStore::dark() const {
-    const ThemeManager *theme = m_page->env().theme;
-    return theme && theme->isDark();
+    return state().session.dark;
 }
 
 QString MineStore::versionText() const {
-    const Global *global = m_page->env().global;
-    return QStringLiteral("Pomarel V") + Tools::getAppVersionDisplay(global ? global->appVersion : QString());
+    return QStringLiteral("Pomarel V") + Tools::getAppVersionDisplay(state().session.appVersion);
 }
 
 void MineStore::toggleTheme() {
-    m_page->dispatch(Action(MineAction::toggleTheme));
+    dispatch(MineActionCreator::toggleTheme());
 }

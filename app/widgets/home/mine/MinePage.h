@@ -1,22 +1,12 @@
 #pragma once
 
+#include "MineState.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"
 #include "routers/Router.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
-
-/// Tab 1 of the scaffold until the user home lands: the account's e-mail and plan lines.
-struct MineState {
-    int updateCount = 0;
-    bool operator==(const MineState &) const = default;
-};
-
-enum class MineAction {
-    updateMainUI, // no payload: the global data changed
-    toggleTheme,  // no payload: light ↔ dark
-};
 
 /// What the "我的" tab shows for a user record.
 namespace MineLook {
@@ -26,14 +16,18 @@ QString accountTitle(const QVariantMap &user);
 QVariantList planLines(const QVariantMap &user);
 } // namespace MineLook
 
+class MineStore;
+
+/// Tab 1 of the scaffold until the user home lands: the account's e-mail and plan lines.
 class UserMinePage : public Page<MineState> {
 public:
-    explicit UserMinePage(const Env &env);
-    static RoutePage build(const Env &env, const RouteParams &params);
+    using Store = MineStore;
+    static constexpr const char *view = "qrc:/Pomarel/Home/MineView.qml";
+    UserMinePage(const Env &env, const RouteParams &params);
 };
 
 /// What MineView.qml binds to.
-class MineStore : public PageStore {
+class MineStore : public StoreOf<UserMinePage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with its page")
@@ -42,9 +36,9 @@ class MineStore : public PageStore {
     Q_PROPERTY(QString accountSubtitle READ accountSubtitle NOTIFY changed)
     Q_PROPERTY(QVariantList planLines READ planLines NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
-    Q_PROPERTY(QString versionText READ versionText CONSTANT)
+    Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
 public:
-    MineStore(UserMinePage *page, QObject *parent = nullptr);
+    using StoreOf::StoreOf;
     QString title() const { return QStringLiteral("我的"); }
     QString accountTitle() const;
     QString accountSubtitle() const;
@@ -52,8 +46,4 @@ public:
     bool dark() const;
     QString versionText() const;
     Q_INVOKABLE void toggleTheme();
-
-private:
-    QVariantMap user() const;
-    UserMinePage *m_page;
 };

@@ -1,26 +1,25 @@
 #pragma once
 
+#include "NotFoundState.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"
 #include "routers/Router.h"
 
 #include <QColor>
+#include <QtQml/qqmlregistration.h>
+
+class NotFoundStore;
 
 /// The page of a path that is no route: one button back to the home scaffold.
-struct NotFoundState {
-    bool operator==(const NotFoundState &) const = default;
-};
-
-enum class NotFoundAction { pressBack };
-
 class NotFoundPage : public Page<NotFoundState> {
 public:
-    explicit NotFoundPage(const Env &env);
-    static RoutePage build(const Env &env, const RouteParams &params);
+    using Store = NotFoundStore;
+    static constexpr const char *view = "qrc:/Pomarel/Home/NotFoundView.qml";
+    NotFoundPage(const Env &env, const RouteParams &params);
 };
 
 /// What the not-found view shows.
-class NotFoundStore : public PageStore {
+class NotFoundStore : public StoreOf<NotFoundPage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with its page")
@@ -29,7 +28,7 @@ class NotFoundStore : public PageStore {
     Q_PROPERTY(double buttonFontSize READ buttonFontSize CONSTANT)
     Q_PROPERTY(QString message READ message CONSTANT)
 public:
-    using PageStore::PageStore;
+    using StoreOf::StoreOf;
     QString buttonText() const { return QStringLiteral("返回"); }
     QColor buttonColor() const { return QColor::fromRgba(0xFFF69D21); }
     double buttonFontSize() const { return 13; }

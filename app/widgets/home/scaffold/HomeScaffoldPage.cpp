@@ -3,25 +3,24 @@
 #include "ScaffoldAction.h"
 #include "ScaffoldEffect.h"
 #include "ScaffoldReducer.h"
-#include "ScaffoldStore.h"
-#include "common/Global.h"
-#include "common/ProxyService.h"
 #include "common/ui/Assets.h"
+#include "framework/Env.h"
+#include "routers/Navigator.h"
 
-#include <QCoreApplication>
+namespace {
 
-HomeScaffoldPage::HomeScaffoldPage(const Env &env, ScaffoldState initial, ScaffoldHooks hooks,
-                                   RoutePage nodeTab, RoutePage userTab)
-    : Page<ScaffoldState>(env, std::move(initial),
-                          buildScaffoldReducer([&env] { return env.proxy && env.proxy->vpnIsOpen(); }),
+RoutePage tabPage(const Env &env, const char *path) {
+    return env.navigator ? env.navigator->router().buildPage(env, QString::fromLatin1(path)) : RoutePage{};
+}
+
+} // namespace
+
+HomeScaffoldPage::HomeScaffoldPage(const Env &env, const RouteParams &params)
+    : Page<ScaffoldState>(env, initialState(params), buildScaffoldReducer(),
                           // The effect keeps the page's address only; it runs once the page is built.
                           buildScaffoldEffect(this))
-    , m_hooks(std::move(hooks))
-    , m_nodeTab(std::move(nodeTab))
-    , m_userTab(std::move(userTab)) {
-    if (!m_hooks.quit)
-        m_hooks.quit = [] { QCoreApplication::exit(0); };
-}
+    , m_nodeTab(tabPage(env, "/node/home"))
+    , m_userTab(tabPage(env, "/user/home")) {}
 
 HomeScaffoldPage::~HomeScaffoldPage() {
     disposeTabs();
@@ -35,15 +34,6 @@ ScaffoldState HomeScaffoldPage::initialState(const RouteParams &params) {
     return state;
 }
 
-RoutePage HomeScaffoldPage::build(const Env &env, const RouteParams &params, const Router &router,
-                                  ScaffoldHooks hooks) {
-    auto page = std::make_unique<HomeScaffoldPage>(env, initialState(params), std::move(hooks),
-                                                   router.buildPage(env, QStringLiteral("/node/home")),
-                                                   router.buildPage(env, QStringLiteral("/user/home")));
-    auto *store = new ScaffoldStore(page.get(), page.get());
-    return {std::move(page), store, QUrl(QStringLiteral("qrc:/Pomarel/Home/ScaffoldView.qml"))};
-}
-
 void HomeScaffoldPage::startTabs() {
     for (RoutePage *tab : {&m_nodeTab, &m_userTab})
         if (tab->page)
@@ -54,13 +44,6 @@ void HomeScaffoldPage::disposeTabs() {
     for (RoutePage *tab : {&m_nodeTab, &m_userTab})
         if (tab->page)
             tab->page->dispose();
-}
-
-bool HomeScaffoldPage::isSwitching(const Env &env) {
-    if (!env.global)
-        return false;
-    const auto *scaffold = dynamic_cast<const HomeScaffoldPage *>(env.global->scaffoldContext.data());
-    return scaffold && scaffold->isAlive() && scaffold->state().isSwitchingProxy;
 }
 
 namespace ScaffoldLook {
@@ -79,34 +62,12 @@ QString tabIcon(int index, bool selected) {
 
 } // namespace ScaffoldLook
 
-ScaffoldStore::ScaffoldStore(HomeScaffoldPage *page, QObject *parent)
-    : PageStore(page, parent)
-    , m_page(page) {}
-
-QString ScaffoldStore::buttonText() const {
-    return m_page->state().floatingButtonText;
-}
-
-QColor ScaffoldStore::buttonColor() const {
-    return QColor::fromRgba(m_page->state().floatingButtonColor);
-}
-
-bool ScaffoldStore::switching() const {
-    return m_page->state().isSwitchingProxy;
-}
-
 QString ScaffoldStore::trafficLine() const {
-    const Global *global = m_page->env().global;
-    return ScaffoldLook::trafficLine(global ? global->userString(QStringLiteral("flow_cycle_left_text"))
-                                            : QString());
-}
-
-int ScaffoldStore::currentTab() const {
-    return m_page->state().currentTab;
+    return ScaffoldLook::trafficLine(state().session.userString(QStringLiteral("flow_cycle_left_text")));
 }
 
 QVariantList ScaffoldStore::tabs() const {
-    const ScaffoldState &s = m_page->state();
+    const ScaffoldState &s = state();
     QVariantList list;
     const QString labels[] = {QStringLiteral("节点"), QStringLiteral("我的")};
     for (int i = 0; i < 2; ++i) {
@@ -118,28 +79,10 @@ QVariantList ScaffoldStore::tabs() const {
     return list;
 }
 
-QObject *ScaffoldStore::nodeTabStore() const {
-    return m_page->tab(0).store;
-}
-
-QUrl ScaffoldStore::nodeTabView() const {
-    return m_page->tab(0).view;
-}
-
-QObject *ScaffoldStore::userTabStore() const {
-    return m_page->tab(1).store;
-}
-
-QUrl ScaffoldStore::userTabView() const {
-    return m_page->tab(1).view;
-}
-
 void ScaffoldStore::pressTab(int index) {
-    m_page->dispatch(ScaffoldActionCreator::onPressTabButtonAction(index));
+    dispatch(ScaffoldActionCreator::onPressTabButtonAction(index));
 }
 
 void ScaffoldStore::pressConnect() {
-    const Global *global = m_page->env().global;
-    m_page->dispatch(ScaffoldActionCreator::onPressSwitchProxyButtonAction(global ? global->selectedNode()
-                                                                                  : QVariantMap()));
+    dispatch(ScaffoldActionCreator::onPressSwitchProxyButtonAction(state().session.selectedNode()));
 }

@@ -1,11 +1,20 @@
 #pragma once
 
-#include "common/ScaffoldActions.h"
 #include "framework/Action.h"
 
 #include <QVariantMap>
 
-/// Action creators of the home scaffold (the enum is shared: common/ScaffoldActions.h).
+/// Actions of the home scaffold; the other pages send it the last four through the broadcaster.
+enum class ScaffoldAction {
+    updateUI,                 // no payload: the global data changed, redraw
+    checkGlobalApiResult,     // no payload: run the account checks on the last global data
+    switchingProxy,           // bool: a proxy switch started (true) or ended (false)
+    pressTabButton,           // int: tab index
+    pressSwitchProxyButton,   // QVariantMap: the node to connect with
+    switchProxyNode,          // QVariantMap: the node to switch to
+    nodeConnectStatusInvalid, // QVariantMap {"title", "body", "node"}: why the node cannot be used
+};
+
 struct ScaffoldActionCreator {
     static Action onUpdateUIAction() { return Action(ScaffoldAction::updateUI); }
     static Action onCheckGlobalApiResultAction() { return Action(ScaffoldAction::checkGlobalApiResult); }

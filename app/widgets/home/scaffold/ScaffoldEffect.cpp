@@ -5,12 +5,13 @@
 #include "common/Clock.h"
 #include "common/Global.h"
 #include "common/Logger.h"
+#include "common/NodeConnectStatus.h"
 #include "common/ProxyService.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
+#include "common/desktop/DesktopTrayMenu.h"
 #include "common/ui/ThemeManager.h"
 #include "common/ui/UiTheme.h"
-#include "framework/Broadcaster.h"
 #include "routers/Navigator.h"
 #include "widgets/home/checker/Checker.h"
 
@@ -20,16 +21,6 @@ using Ctx = Context<ScaffoldState>;
 
 const Logger &log() {
     return Logger::of(QStringLiteral("/home/scaffold/effect"));
-}
-
-void broadcastAll(const Ctx &ctx, const std::vector<Action> &actions) {
-    for (const Action &a : actions)
-        ctx.broadcast(a);
-}
-
-void registerContext(const Ctx &ctx, HomeScaffoldPage *page) {
-    if (Global *global = ctx.env().global)
-        global->scaffoldContext = page;
 }
 
 void resetStatusBar(const Ctx &ctx) {
@@ -45,14 +36,11 @@ QCoro::Task<> _checkVpnStatus(Ctx ctx, HomeScaffoldPage *page) {
         co_return;
     }
     ProxyService *proxy = env.proxy;
-    const bool old = proxy->vpnIsOpen();
     const bool open = co_await proxy->checkVpnIsOpen();
     if (!ctx.alive())
         co_return;
     proxy->setVpnIsOpen(open);
-    ctx.dispatch(ScaffoldActionCreator::onSwitchingProxyAction(false));
-    if (open != old)
-        broadcastAll(ctx, page->hooks().nodeUpdateMainUI);
+    proxy->setSwitching(false);
 }
 
 QCoro::Task<> _checkVpnStatusAfter(Ctx ctx, HomeScaffoldPage *page, int delayMs, bool resetBar) {
@@ -70,11 +58,12 @@ QCoro::Task<> _startUp(Ctx ctx, HomeScaffoldPage *page) {
     if (!ctx.alive())
         co_return;
     co_await _checkVpnStatus(ctx, page);
-    if (!ctx.alive() || !env.proxy || env.proxy->vpnIsOpen() || !Kplatform::isDesktopApp(page->hooks().os))
+    if (!ctx.alive() || !env.proxy || env.proxy->vpnIsOpen() ||
+        !Kplatform::isDesktopApp(Kplatform::current()))
         co_return;
     const bool autoConnect =
         env.settings && Tools::getBoolValue(env.settings->getNode(), {"nodeAutoConnectOnOpen"});
-    const QVariantMap node = env.global ? env.global->selectedNode() : QVariantMap();
+    const QVariantMap node = ctx.state().session.selectedNode();
     if (autoConnect && Tools::getIntValue(node, {"node_id"}, 0) > 0) {
         log().log(QStringLiteral("_startUp: 自动连接"));
         ctx.dispatch(ScaffoldActionCreator::onPressSwitchProxyButtonAction(node));
@@ -82,9 +71,9 @@ QCoro::Task<> _startUp(Ctx ctx, HomeScaffoldPage *page) {
 }
 
 // After a connect: ask the host once a second until it runs or the budget is used up.
-QCoro::Task<> _watchStart(Ctx ctx, HomeScaffoldPage *page) {
+QCoro::Task<> _watchStart(Ctx ctx) {
     const Env &env = ctx.env();
-    int budget = ScaffoldTiming::watchBudget(page->hooks().os);
+    int budget = ScaffoldTiming::watchBudget(Kplatform::current());
     for (;;) {
         co_await env.clock->sleep(ScaffoldTiming::watchTickMs);
         if (!ctx.alive())
@@ -95,32 +84,32 @@ QCoro::Task<> _watchStart(Ctx ctx, HomeScaffoldPage *page) {
             co_return;
         env.proxy->setVpnIsOpen(open);
         if (budget <= 0 || open) {
-            ctx.dispatch(ScaffoldActionCreator::onSwitchingProxyAction(false));
-            broadcastAll(ctx, page->hooks().nodeUpdateMainUI);
+            env.proxy->setSwitching(false);
             resetStatusBar(ctx);
             co_return;
         }
     }
 }
 
-void _goSwitchProxyService(const Ctx &ctx, HomeScaffoldPage *page) {
+void _goSwitchProxyService(const Ctx &ctx) {
     ProxyService *proxy = ctx.env().proxy;
     if (proxy->vpnIsOpen()) {
-        ctx.spawn([](ProxyService *p, Ctx c) -> QCoro::Task<> { co_await p->stopProxy(c); }(proxy, ctx));
+        ctx.spawn(proxy->stopProxy());
         return;
     }
-    ctx.spawn([](ProxyService *p, Ctx c) -> QCoro::Task<> { co_await p->startProxy(c); }(proxy, ctx));
-    ctx.spawn(_watchStart(ctx, page));
+    ctx.spawn([](ProxyService *p) -> QCoro::Task<> { co_await p->startProxy(); }(proxy));
+    ctx.spawn(_watchStart(ctx));
 }
 
-bool _onPressSwitchProxyButton(const QVariantMap &node, const Ctx &ctx, HomeScaffoldPage *page) {
+bool _onPressSwitchProxyButton(const QVariantMap &node, const Ctx &ctx) {
     log().log(QStringLiteral("_onPressSwitchProxyButton"));
     const Env &env = ctx.env();
-    if (ctx.state().isSwitchingProxy) {
+    const ScaffoldState state = ctx.state();
+    if (state.isSwitchingProxy()) {
         log().log(QStringLiteral("_onPressSwitchProxyButton, 正在切换，跳过."));
         return true;
     }
-    if (!env.global || env.global->nodeGroupList.isEmpty()) {
+    if (state.session.nodeGroups.isEmpty()) {
         Tools::showToast(env.toast, QStringLiteral("暂无可用节点"));
         return true;
     }
@@ -131,7 +120,7 @@ bool _onPressSwitchProxyButton(const QVariantMap &node, const Ctx &ctx, HomeScaf
     if (!env.proxy)
         return true;
     const QString status = Tools::getStringValue(node, {"connect_status"});
-    if (!env.proxy->vpnIsOpen() && status != QLatin1String("NORMAL")) {
+    if (!state.session.vpnIsOpen && status != QLatin1String("NORMAL")) {
         ctx.broadcast(ScaffoldActionCreator::onNodeConnectStatusInvalidAction({
             {"title", QStringLiteral("连接不成功")},
             {"body", NodeConnectStatus::parseReason(status).value_or(QString())},
@@ -139,34 +128,60 @@ bool _onPressSwitchProxyButton(const QVariantMap &node, const Ctx &ctx, HomeScaf
         }));
         return true;
     }
-    _goSwitchProxyService(ctx, page);
+    _goSwitchProxyService(ctx);
+    return true;
+}
+
+bool _onAppLifecycle(const AppLifecycleState &s, const Ctx &ctx, HomeScaffoldPage *page) {
+    Global *global = ctx.env().global;
+    if (!global)
+        return true;
+    global->setAppLifecycleState(s);
+    if (s == AppLifecycleState::resumed) {
+        ctx.spawn([](Global *g) -> QCoro::Task<> { co_await g->updateGlobalData(false); }(global));
+        if (ctx.env().clock)
+            ctx.spawn(_checkVpnStatusAfter(ctx, page, ScaffoldTiming::resumeCheckMs, true));
+    }
+    return true;
+}
+
+bool _onPressTab(const int &index, const Ctx &ctx, HomeScaffoldPage *page) {
+    log().log(QStringLiteral("_onPressTabButton: %1").arg(index));
+    Global *global = ctx.env().global;
+    if (index != ctx.state().currentTab && global)
+        ctx.spawn([](Global *g) -> QCoro::Task<> { co_await g->updateGlobalData(false); }(global));
+    if (ctx.env().clock) {
+        const int delay = index == 1 ? ScaffoldTiming::tabCheckUserMs : ScaffoldTiming::tabCheckNodesMs;
+        ctx.spawn(_checkVpnStatusAfter(ctx, page, delay, false));
+    }
+    return false; // on to the reducer
+}
+
+bool _onCheckGlobalApiResult(const Ctx &ctx, HomeScaffoldPage *page) {
+    log().log(QStringLiteral("_onCheckGlobalApiResult"));
+    Checker::checkAccountStatus(ctx, page);
+    const bool timeOk = Checker::checkVipTime(ctx);
+    const bool flowOk = Checker::checkCycleFlow(ctx);
+    if (!timeOk || !flowOk)
+        ctx.broadcast(Action(CheckerAction::accountChecksFailed));
     return true;
 }
 
 } // namespace
 
 Effect<ScaffoldState> buildScaffoldEffect(HomeScaffoldPage *page) {
+    const auto withPage = [page](auto fn) {
+        return [page, fn](const Action &a, const Ctx &ctx) { return fn(a, ctx, page); };
+    };
     Effect<ScaffoldState> effect;
     effect.onAction(Lifecycle::initState, [page](const Action &, const Ctx &ctx) {
         log().log(QStringLiteral("_onInitState"));
-        registerContext(ctx, page);
         page->startTabs();
         if (ctx.env().clock)
             ctx.spawn(_startUp(ctx, page));
         return false;
     });
-    // The app-wide copy of the switching mark, which the node list reads and redraws on.
-    effect.onAction(ScaffoldAction::switchingProxy, [](const Action &a, const Ctx &ctx) {
-        if (const bool *switching = a.payload<bool>(); switching && ctx.env().global)
-            ctx.env().global->setSwitching(*switching);
-        return false;
-    });
-    effect.onAction(Lifecycle::build, [page](const Action &, const Ctx &ctx) {
-        registerContext(ctx, page);
-        return false;
-    });
-    effect.onAction(Lifecycle::reassemble, [page](const Action &, const Ctx &ctx) {
-        registerContext(ctx, page);
+    effect.onAction(Lifecycle::reassemble, [](const Action &, const Ctx &ctx) {
         ctx.dispatch(ScaffoldActionCreator::onPressTabButtonAction(ctx.state().currentTab));
         return false;
     });
@@ -174,59 +189,46 @@ Effect<ScaffoldState> buildScaffoldEffect(HomeScaffoldPage *page) {
         page->disposeTabs();
         return false;
     });
-    effect.onAction(Lifecycle::didChangeAppLifecycleState, [page](const Action &a, const Ctx &ctx) {
-        const AppLifecycleState *s = a.payload<AppLifecycleState>();
-        Global *global = ctx.env().global;
-        registerContext(ctx, page);
-        if (!s || !global)
-            return true;
-        global->appLifecycleState = *s;
-        if (*s == AppLifecycleState::resumed) {
-            ctx.spawn([](Global *g, Ctx c) -> QCoro::Task<> {
-                co_await g->updateGlobalData(false, Global::UpdateOptions{.ctx = c});
-            }(global, ctx));
-            if (ctx.env().clock)
-                ctx.spawn(_checkVpnStatusAfter(ctx, page, ScaffoldTiming::resumeCheckMs, true));
-        }
+    effect.onAction(Lifecycle::didChangeAppLifecycleState,
+                    withPage([](const Action &a, const Ctx &ctx, auto *p) {
+                        const AppLifecycleState *s = a.payload<AppLifecycleState>();
+                        return s ? _onAppLifecycle(*s, ctx, p) : true;
+                    }));
+    effect.onAction(ScaffoldAction::pressTabButton, withPage([](const Action &a, const Ctx &ctx, auto *p) {
+                        const int *index = a.payload<int>();
+                        return index ? _onPressTab(*index, ctx, p) : true;
+                    }));
+    // The session's connection state is the one record of a switch; this action only sets it.
+    effect.onAction(ScaffoldAction::switchingProxy, [](const Action &a, const Ctx &ctx) {
+        if (const bool *switching = a.payload<bool>(); switching && ctx.env().proxy)
+            ctx.env().proxy->setSwitching(*switching);
         return true;
     });
-    effect.onAction(ScaffoldAction::pressTabButton, [page](const Action &a, const Ctx &ctx) {
-        const int *index = a.payload<int>();
-        if (!index)
-            return true;
-        log().log(QStringLiteral("_onPressTabButton: %1").arg(*index));
-        Global *global = ctx.env().global;
-        if (*index != ctx.state().currentTab && global)
-            ctx.spawn([](Global *g) -> QCoro::Task<> { co_await g->updateGlobalData(false); }(global));
-        if (ctx.env().clock) {
-            const int delay = *index == 1 ? ScaffoldTiming::tabCheckUserMs : ScaffoldTiming::tabCheckNodesMs;
-            ctx.spawn(_checkVpnStatusAfter(ctx, page, delay, false));
-        }
-        return false; // on to the reducer
-    });
-    effect.onAction(ScaffoldAction::updateUI, [page](const Action &, const Ctx &ctx) {
-        broadcastAll(ctx, ctx.state().currentTab == 0 ? page->hooks().nodeUpdateMainUI
-                                                      : page->hooks().userUpdateMainUI);
-        return false; // on to the reducer
-    });
-    effect.onAction(ScaffoldAction::checkGlobalApiResult, [page](const Action &, const Ctx &ctx) {
-        log().log(QStringLiteral("_onCheckGlobalApiResult"));
-        Checker::checkAccountStatus(ctx, page);
-        const bool timeOk = Checker::checkVipTime(ctx);
-        const bool flowOk = Checker::checkCycleFlow(ctx);
-        if (!timeOk || !flowOk)
-            broadcastAll(ctx, page->hooks().nodeReloadWithoutFetch);
+    // Pages follow the session themselves: the redraw needs nothing more than the action.
+    effect.onAction(ScaffoldAction::updateUI, [](const Action &, const Ctx &) { return true; });
+    effect.onAction(GlobalAction::updated, [](const Action &, const Ctx &ctx) {
+        ctx.dispatch(ScaffoldActionCreator::onUpdateUIAction());
         return true;
     });
+    effect.onAction(GlobalAction::checkResult, [](const Action &, const Ctx &ctx) {
+        ctx.dispatch(ScaffoldActionCreator::onCheckGlobalApiResultAction());
+        return true;
+    });
+    effect.onAction(TrayAction::showAccount, [](const Action &, const Ctx &ctx) {
+        ctx.dispatch(ScaffoldActionCreator::onPressTabButtonAction(1));
+        return true;
+    });
+    effect.onAction(
+        ScaffoldAction::checkGlobalApiResult,
+        withPage([](const Action &, const Ctx &ctx, auto *p) { return _onCheckGlobalApiResult(ctx, p); }));
     effect.onAction(ScaffoldAction::switchProxyNode, [](const Action &, const Ctx &ctx) {
         if (ProxyService *proxy = ctx.env().proxy)
-            ctx.spawn(
-                [](ProxyService *p, Ctx c) -> QCoro::Task<> { co_await p->restartProxy(c); }(proxy, ctx));
+            ctx.spawn(proxy->restartProxy());
         return true;
     });
-    effect.onAction(ScaffoldAction::pressSwitchProxyButton, [page](const Action &a, const Ctx &ctx) {
+    effect.onAction(ScaffoldAction::pressSwitchProxyButton, [](const Action &a, const Ctx &ctx) {
         const QVariantMap *node = a.payload<QVariantMap>();
-        return node ? _onPressSwitchProxyButton(*node, ctx, page) : true;
+        return node ? _onPressSwitchProxyButton(*node, ctx) : true;
     });
     effect.onAction(ScaffoldAction::nodeConnectStatusInvalid, [](const Action &a, const Ctx &ctx) {
         if (const QVariantMap *data = a.payload<QVariantMap>())

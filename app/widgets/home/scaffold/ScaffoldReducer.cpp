@@ -18,30 +18,23 @@ ScaffoldState _onPressTabButton(const ScaffoldState &state, const int &index) {
     return next;
 }
 
-ScaffoldState _onUpdateUI(const ScaffoldState &state) {
+ScaffoldState _onSessionChanged(const ScaffoldState &state, const SessionData &session) {
     ScaffoldState next = state;
-    ++next.updateCount;
+    next.session = session;
+    if (session.switching != state.session.switching)
+        log().log(QStringLiteral("switchingProxy: %1").arg(session.switching));
+    if (!session.switching) {
+        next.floatingButtonText = session.vpnIsOpen ? ScaffoldState::connectedText : ScaffoldState::idleText;
+        next.floatingButtonColor =
+            session.vpnIsOpen ? ScaffoldState::connectedColor : ScaffoldState::idleColor;
+    }
     return next;
 }
 
 } // namespace
 
-Reducer<ScaffoldState> buildScaffoldReducer(std::function<bool()> vpnIsOpen) {
+Reducer<ScaffoldState> buildScaffoldReducer() {
     return Reducer<ScaffoldState>()
         .on(ScaffoldAction::pressTabButton, &_onPressTabButton)
-        .on(ScaffoldAction::updateUI, &_onUpdateUI)
-        .onAction(ScaffoldAction::switchingProxy, [vpnIsOpen](const ScaffoldState &state, const Action &a) {
-            const bool *switching = a.payload<bool>();
-            if (!switching)
-                return state;
-            log().log(QStringLiteral("switchingProxy: %1").arg(*switching));
-            ScaffoldState next = state;
-            next.isSwitchingProxy = *switching;
-            if (!*switching) {
-                const bool open = vpnIsOpen && vpnIsOpen();
-                next.floatingButtonText = open ? ScaffoldState::connectedText : ScaffoldState::idleText;
-                next.floatingButtonColor = open ? ScaffoldState::connectedColor : ScaffoldState::idleColor;
-            }
-            return next;
-        });
+        .on(SessionAction::changed, &_onSessionChanged);
 }

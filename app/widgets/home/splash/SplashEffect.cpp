@@ -3,7 +3,6 @@
 #include "common/Clock.h"
 #include "common/Global.h"
 #include "common/Logger.h"
-#include "common/desktop/DesktopTrayMenu.h"
 #include "routers/Navigator.h"
 
 namespace {
@@ -26,7 +25,7 @@ QCoro::Task<> _countdownJump(Context<SplashState> ctx) {
             --logoTicks;
             continue;
         }
-        const bool loaded = env.global && env.global->globalApiLoaded;
+        const bool loaded = ctx.state().session.globalApiLoaded;
         if (!loaded && waitingTicks > 0) {
             --waitingTicks;
             continue;
@@ -38,8 +37,6 @@ QCoro::Task<> _countdownJump(Context<SplashState> ctx) {
     if (env.navigator)
         env.navigator->pushReplacementNamed(showGuide ? QStringLiteral("/home/guide")
                                                       : QStringLiteral("/home/scaffold"));
-    if (env.trayMenu)
-        env.trayMenu->updateTrayMenu();
 }
 
 void _onInitState(const Context<SplashState> &ctx) {

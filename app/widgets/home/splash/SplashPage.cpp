@@ -1,23 +1,11 @@
 #include "SplashPage.h"
 
 #include "SplashEffect.h"
+#include "SplashReducer.h"
 #include "common/ui/Assets.h"
-#include "common/ui/ThemeManager.h"
 
-HomeSplashPage::HomeSplashPage(const Env &env)
-    : Page<SplashState>(env, SplashState{}, Reducer<SplashState>(), buildSplashEffect()) {}
-
-RoutePage HomeSplashPage::build(const Env &env, const RouteParams &) {
-    auto page = std::make_unique<HomeSplashPage>(env);
-    auto *store = new SplashStore(page.get(), page.get());
-    return {std::move(page), store, QUrl(QStringLiteral("qrc:/Pomarel/Home/SplashView.qml"))};
-}
-
-SplashStore::SplashStore(HomeSplashPage *page, QObject *parent)
-    : PageStore(page, parent) {
-    if (ThemeManager *theme = page->env().theme)
-        connect(theme, &ThemeManager::changed, this, &PageStore::changed);
-}
+HomeSplashPage::HomeSplashPage(const Env &env, const RouteParams &)
+    : Page<SplashState>(env, SplashState{}, buildSplashReducer(), buildSplashEffect()) {}
 
 QString SplashStore::imageName(bool dark) {
     return dark ? QStringLiteral("assets/images/logo_page_dark.png")
@@ -25,6 +13,5 @@ QString SplashStore::imageName(bool dark) {
 }
 
 QUrl SplashStore::image() const {
-    const ThemeManager *theme = page() ? page()->env().theme : nullptr;
-    return Assets::url(imageName(theme && theme->isDark()));
+    return Assets::url(imageName(state().session.dark));
 }

@@ -8,22 +8,25 @@
 #include <QUrl>
 #include <QtQml/qqmlregistration.h>
 
+class SplashStore;
+
 /// The first page ("/"): the logo while the first global data request runs, then the guide on the
 /// first run or the home scaffold.
 class HomeSplashPage : public Page<SplashState> {
 public:
-    explicit HomeSplashPage(const Env &env);
-    static RoutePage build(const Env &env, const RouteParams &params);
+    using Store = SplashStore;
+    static constexpr const char *view = "qrc:/Pomarel/Home/SplashView.qml";
+    HomeSplashPage(const Env &env, const RouteParams &params);
 };
 
 /// What SplashView.qml shows: the full-window picture of the theme in force.
-class SplashStore : public PageStore {
+class SplashStore : public StoreOf<HomeSplashPage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with its page")
     Q_PROPERTY(QUrl image READ image NOTIFY changed)
 public:
-    SplashStore(HomeSplashPage *page, QObject *parent = nullptr);
+    using StoreOf::StoreOf;
     QUrl image() const;
     /// The picture's name for a theme (the dark theme has its own night picture).
     static QString imageName(bool dark);

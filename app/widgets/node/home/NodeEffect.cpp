@@ -3,6 +3,7 @@
 #include "../NodeRoutes.h"
 #include "NodeAction.h"
 #include "NodeStateBuilder.h"
+#include "api/MessageCalls.h"
 #include "common/Api.h"
 #include "common/Clock.h"
 #include "common/Global.h"
@@ -11,6 +12,7 @@
 #include "framework/Env.h"
 #include "group/item/ItemEffect.h"
 #include "platform/UiServices.h"
+#include "widgets/home/checker/Checker.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -30,14 +32,22 @@ QCoro::Task<> saveDroppedSelection(Context<NodeState> ctx, QString name) {
         ctx.env().global->save();
 }
 
-// A fresh build from the global and local data; its rows measure their latency anew.
+// A fresh build from the session; its rows measure their latency anew. The selection is applied
+// once the page shows the build, so the session change it makes finds the page up to date.
 void rebuild(const Context<NodeState> &ctx) {
-    QString droppedName;
-    const NodeBuild build = initNodeState(ctx.env(), ctx.state().generation + 1, &droppedName);
-    if (build.selection == NodeBuild::Selection::dropped)
-        ctx.spawn(saveDroppedSelection(ctx, droppedName));
+    const NodeBuild build = initNodeState(ctx.env(), ctx.state().generation + 1);
     ctx.dispatch(NodeActionCreator::rebuildState(build.state));
+    if (const std::optional<QString> dropped = applySelection(ctx.env(), build))
+        ctx.spawn(saveDroppedSelection(ctx, *dropped));
     startLatencyProbes(ctx);
+}
+
+// The page follows the session: newly published groups build it anew; the rest of the session
+// (connection, selection, switches) reaches the state through the reducer.
+bool _onSessionChanged(const SessionData &next, const Context<NodeState> &ctx) {
+    if (!ctx.state().session.nodeGroups.isSharedWith(next.nodeGroups))
+        rebuild(ctx);
+    return false;
 }
 
 bool _onInitState(const Context<NodeState> &ctx) {
@@ -48,7 +58,8 @@ bool _onInitState(const Context<NodeState> &ctx) {
 QCoro::Task<> reloadFromService(Context<NodeState> ctx) {
     Global *global = ctx.env().global;
     ctx.dispatch(NodeActionCreator::netReloadingNodeData(true));
-    const bool ok = co_await global->updateGlobalData(true, Global::UpdateOptions{.needDispatchCheckResult = false});
+    const bool ok =
+        co_await global->updateGlobalData(true, Global::UpdateOptions{.needDispatchCheckResult = false});
     if (!ctx.alive())
         co_return;
     ctx.dispatch(NodeActionCreator::netReloadingNodeData(false));
@@ -57,7 +68,8 @@ QCoro::Task<> reloadFromService(Context<NodeState> ctx) {
 
 bool _onReloadNodeDataAction(const QVariantMap &payload, const Context<NodeState> &ctx) {
     log().log("_onReloadNodeDataAction, payload: " +
-              QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact)));
+              QString::fromUtf8(
+                  QJsonDocument(QJsonObject::fromVariantMap(payload)).toJson(QJsonDocument::Compact)));
     const QVariant need = payload.value(QStringLiteral("needFetchData"), true);
     const bool needFetchData = need.typeId() == QMetaType::Bool ? need.toBool() : true;
     if (needFetchData && ctx.env().global) {
@@ -69,6 +81,12 @@ bool _onReloadNodeDataAction(const QVariantMap &payload, const Context<NodeState
     } else {
         ctx.dispatch(NodeActionCreator::setReloadNodeResult(true));
     }
+    return true;
+}
+
+// Plan time or traffic ran out: the page shows the account's nodes anew, without fetching.
+bool _onAccountChecksFailed(const Context<NodeState> &ctx) {
+    ctx.dispatch(NodeActionCreator::reloadNodeData(false));
     return true;
 }
 
@@ -86,31 +104,22 @@ bool _onSetReloadNodeResultAction(const bool &ok, const Context<NodeState> &ctx)
 
 bool _onPullToRefreshAction(const Context<NodeState> &ctx) {
     log().log(QStringLiteral("_onPullToRefreshAction"));
-    // Not awaited: the scaffold redraws the page when the refresh lands.
+    // Not awaited: the page follows the session when the refresh lands.
     if (Global *global = ctx.env().global)
-        global->updateGlobalData(true);
+        ctx.spawn([](Global *g) -> QCoro::Task<> { co_await g->updateGlobalData(true); }(global));
     return false; // the reducer closes the pull indicator at once
 }
 
 QCoro::Task<> markRead(Context<NodeState> ctx, qint64 messageId) {
-    RequestOptions options;
-    options.ignoreOkMessage = true;
-    options.ignoreErrorMessage = true;
-    options.params = QVariantMap{{QStringLiteral("message_id"), messageId}};
-    const QVariantMap result =
-        co_await ctx.env().api->invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/message/set-one-read"), options);
-    if (!ctx.alive() || !Api::isResponseOk(result))
+    QCoro::Task<std::optional<MessageCalls::Unread>> call =
+        MessageCalls::setOneRead(*ctx.env().api, messageId);
+    const std::optional<MessageCalls::Unread> unread = co_await call;
+    if (!ctx.alive() || !unread)
         co_return;
-    Global *global = ctx.env().global;
-    const qint64 count = Tools::getIntValue(result, {QStringLiteral("data"), QStringLiteral("count_unread_message")});
-    const QVariant next = Tools::getValue(result, {QStringLiteral("data"), QStringLiteral("unread_message_data")});
-    const QVariantMap message = next.typeId() == QMetaType::QVariantMap ? next.toMap() : QVariantMap();
-    if (global) {
-        global->countUnreadMessage = count;
-        global->unreadMessageData = message;
-    }
-    ctx.dispatch(NodeActionCreator::setAnnouncementMessage(message, count));
-    log().log("公告消息设为已读，当前未读量: " + QString::number(count));
+    if (Session *session = ctx.env().session)
+        session->setUnread(unread->count, unread->newest);
+    ctx.dispatch(NodeActionCreator::setAnnouncementMessage(unread->newest, unread->count));
+    log().log("公告消息设为已读，当前未读量: " + QString::number(unread->count));
 }
 
 QCoro::Task<> showAnnouncement(Context<NodeState> ctx, QVariantMap message) {
@@ -166,8 +175,10 @@ bool _onOpenSettingsAction(const Context<NodeState> &ctx) {
 Effect<NodeState> buildNodeEffect() {
     return Effect<NodeState>()
         .on(Lifecycle::initState, &_onInitState)
+        .on(SessionAction::changed, &_onSessionChanged)
         .on(NodeAction::reloadNodeData, &_onReloadNodeDataAction)
         .on(NodeAction::updateMainUI, &_onUpdateMainUIAction)
+        .on(CheckerAction::accountChecksFailed, &_onAccountChecksFailed)
         .on(NodeAction::setReloadNodeResult, &_onSetReloadNodeResultAction)
         .on(NodeAction::pullToRefresh, &_onPullToRefreshAction)
         .on(NodeAction::pressAnnouncementMessage, &_onPressAnnouncementMessageAction)

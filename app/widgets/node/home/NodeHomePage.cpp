@@ -5,11 +5,9 @@
 #include "NodeReducer.h"
 #include "checkin/DailyCheckInAction.h"
 #include "checkin/DailyCheckInEffect.h"
-#include "common/Global.h"
 #include "common/Logger.h"
 #include "common/Network.h"
 #include "common/ProxyMode.h"
-#include "common/ProxyService.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
 #include "framework/RowListModel.h"
@@ -20,18 +18,17 @@
 #include "group/item/ItemDisplay.h"
 #include "group/item/ItemEffect.h"
 
-std::unique_ptr<Page<NodeState>> makeNodeHomePage(const Env &env) {
-    auto page = std::make_unique<Page<NodeState>>(env, NodeState{}, buildNodeReducer(), buildNodeEffect());
-    page->addAdapter(buildGroupListAdapter());
+NodeHomePage::NodeHomePage(const Env &env, const RouteParams &)
+    : Page<NodeState>(env, NodeState{}, buildNodeReducer(), buildNodeEffect()) {
+    addAdapter(buildGroupListAdapter());
     // The group, row and check-in components work on the whole page state.
     const Connector<NodeState, NodeState> whole{
         .get = [](const NodeState &s) { return s; },
         .set = [](const NodeState &, const NodeState &c) { return c; },
     };
-    page->addComponent(whole, Reducer<NodeState>(), buildGroupEffect());
-    page->addComponent(whole, Reducer<NodeState>(), buildItemEffect());
-    page->addComponent(whole, Reducer<NodeState>(), buildDailyCheckInEffect());
-    return page;
+    addComponent(whole, Reducer<NodeState>(), buildGroupEffect());
+    addComponent(whole, Reducer<NodeState>(), buildItemEffect());
+    addComponent(whole, Reducer<NodeState>(), buildDailyCheckInEffect());
 }
 
 namespace NodeHomeLook {
@@ -71,59 +68,50 @@ int announcementSpeed(const QString &text) {
 
 namespace {
 const QList<QByteArray> rowRoles{
-    "key", "kind", "groupId", "title", "description", "isFirstGroup", "nodeId", "tags", "flag", "bandwidthText",
-    "rateText", "delayText", "delayColor", "loadText", "loadColor", "starImage", "isCollecting", "isChosen",
-    "firstInGroup", "lastInGroup",
+    "key",       "kind",      "groupId",       "title",    "description",  "isFirstGroup", "nodeId",
+    "tags",      "flag",      "bandwidthText", "rateText", "delayText",    "delayColor",   "loadText",
+    "loadColor", "starImage", "isCollecting",  "isChosen", "firstInGroup", "lastInGroup",
 };
 } // namespace
 
-NodeHomeStore::NodeHomeStore(Page<NodeState> *page, QObject *parent)
-    : PageStore(page, parent)
-    , m_page(page)
+NodeHomeStore::NodeHomeStore(NodeHomePage *page)
+    : StoreOf(page)
     , m_rows(new RowListModel(rowRoles, "key", this)) {
     connect(this, &PageStore::changed, this, &NodeHomeStore::syncRows);
-    const Env &env = page->env();
-    if (env.global)
-        connect(env.global, &Global::switchingChanged, this, &PageStore::changed);
-    if (env.proxy)
-        connect(env.proxy, &ProxyService::vpnIsOpenChanged, this, &PageStore::changed);
     syncRows();
 }
 
 bool NodeHomeStore::flag(const char *key) const {
-    const Global *g = m_page->env().global;
-    return g && Tools::getBoolValue(g->uiVisibleData, {QString::fromLatin1(key)});
+    return state().session.visible(QString::fromLatin1(key));
 }
 
 bool NodeHomeStore::connected() const {
-    return m_page->env().proxy && m_page->env().proxy->vpnIsOpen();
+    return state().session.vpnIsOpen;
 }
 
 QVariantMap NodeHomeStore::selectedNode() const {
-    return m_page->env().global ? m_page->env().global->selectedNode() : QVariantMap();
+    return state().session.selectedNode();
 }
 
 QString NodeHomeStore::modeName() const {
-    const Global *g = m_page->env().global;
-    return ProxyMode::parseName(g ? Tools::getValue(g->localData, {QStringLiteral("selectedProxyMode")}) : QVariant());
+    return ProxyMode::parseName(
+        Tools::getValue(state().session.local, {QStringLiteral("selectedProxyMode")}));
 }
 
 QString NodeHomeStore::statusText() const {
-    const Global *g = m_page->env().global;
-    return NodeHomeLook::status(g && g->isSwitching(), connected()).first;
+    return NodeHomeLook::status(state().isSwitchingProxy(), connected()).first;
 }
 
 QColor NodeHomeStore::statusColor() const {
-    const Global *g = m_page->env().global;
-    return NodeHomeLook::status(g && g->isSwitching(), connected()).second;
+    return NodeHomeLook::status(state().isSwitchingProxy(), connected()).second;
 }
 
 bool NodeHomeStore::showAnnouncement() const {
-    return NodeHomeLook::showAnnouncement(m_page->state(), flag("node_top_announcement"));
+    return NodeHomeLook::showAnnouncement(state(), flag("node_top_announcement"));
 }
 
 QString NodeHomeStore::announcementText() const {
-    return Tools::getStringValue(m_page->state().announcement.toMap(), {QStringLiteral("concat_text")});
+    return Tools::getStringValue(state().announcement.toMap(), {QStringLiteral("concat_text")});
 }
 
 int NodeHomeStore::announcementSpeed() const {
@@ -135,8 +123,7 @@ QString NodeHomeStore::announcementTooltip() const {
 }
 
 QString NodeHomeStore::body() const {
-    const Global *g = m_page->env().global;
-    switch (NodeHomeLook::body(m_page->state(), !g || g->nodeGroupList.isEmpty())) {
+    switch (NodeHomeLook::body(state(), state().session.nodeGroups.isEmpty())) {
     case NodeHomeLook::Body::loading:
         return QStringLiteral("loading");
     case NodeHomeLook::Body::empty:
@@ -148,7 +135,7 @@ QString NodeHomeStore::body() const {
 }
 
 QString NodeHomeStore::emptyText() const {
-    return NodeHomeLook::emptyText(m_page->state());
+    return NodeHomeLook::emptyText(state());
 }
 
 QObject *NodeHomeStore::rows() const {
@@ -156,13 +143,12 @@ QObject *NodeHomeStore::rows() const {
 }
 
 QString NodeHomeStore::serverTime() const {
-    const Global *g = m_page->env().global;
-    return g ? Tools::getStringValue(g->imageTextData, {QStringLiteral("server_time")}) : QString();
+    return Tools::getStringValue(state().session.imageTexts, {QStringLiteral("server_time")});
 }
 
 QColor NodeHomeStore::checkInColor() const {
-    const Global *g = m_page->env().global;
-    return QColor(DailyCheckIn::entryColor(g && g->userBool(QStringLiteral("is_checked_in"))));
+    return QColor(
+        DailyCheckIn::entryColor(Tools::getBoolValue(state().session.local, {"user", "is_checked_in"})));
 }
 
 QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, bool last) {
@@ -177,7 +163,8 @@ QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, 
         {QStringLiteral("nodeId"), i.nodeId},
         {QStringLiteral("title"), Tools::getStringValue(n, {QStringLiteral("name")})},
         {QStringLiteral("tags"), n.value(QStringLiteral("tag_list")).toStringList()},
-        {QStringLiteral("flag"), QVariantMap{{QStringLiteral("image_url"), n.value(QStringLiteral("image_url"))}}},
+        {QStringLiteral("flag"),
+         QVariantMap{{QStringLiteral("image_url"), n.value(QStringLiteral("image_url"))}}},
         {QStringLiteral("bandwidthText"), Tools::getStringValue(n, {QStringLiteral("bandwidth")})},
         {QStringLiteral("rateText"), ItemDisplay::rateText(n.value(QStringLiteral("flow_calc_rate")))},
         {QStringLiteral("delayText"), delay.text},
@@ -185,7 +172,8 @@ QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, 
         {QStringLiteral("loadText"), loadSpeed},
         {QStringLiteral("loadColor"),
          ItemDisplay::loadColor(Tools::getStringValue(n, {QStringLiteral("load_state")}), loadSpeed)},
-        {QStringLiteral("starImage"), ItemDisplay::starImage(Tools::getBoolValue(n, {QStringLiteral("is_collected")}))},
+        {QStringLiteral("starImage"),
+         ItemDisplay::starImage(Tools::getBoolValue(n, {QStringLiteral("is_collected")}))},
         {QStringLiteral("isCollecting"), i.isCollecting},
         {QStringLiteral("isChosen"), chosen},
         {QStringLiteral("firstInGroup"), first},
@@ -194,7 +182,7 @@ QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, 
 }
 
 void NodeHomeStore::syncRows() {
-    const NodeState &s = m_page->state();
+    const NodeState &s = state();
     QList<QVariantMap> rows;
     rows.reserve(s.nodeCount() + s.groups.size() + 1);
     QHash<qint64, CachedRow> cache;
@@ -215,8 +203,8 @@ void NodeHomeStore::syncRows() {
             const bool first = k == 0, last = k == g.items.size() - 1;
             auto old = m_cache.constFind(i.nodeId);
             CachedRow entry;
-            if (old != m_cache.constEnd() && old->chosen == chosen && old->first == first && old->last == last &&
-                old->item == i)
+            if (old != m_cache.constEnd() && old->chosen == chosen && old->first == first &&
+                old->last == last && old->item == i)
                 entry = *old;
             else
                 entry = CachedRow{i, chosen, first, last, itemRow(i, chosen, first, last)};

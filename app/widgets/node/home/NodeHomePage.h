@@ -3,6 +3,7 @@
 #include "NodeState.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"
+#include "routers/Router.h"
 
 #include <QColor>
 #include <QHash>
@@ -11,11 +12,18 @@
 
 class RowListModel;
 
+class NodeHomeStore;
+
 /// The node home page ("/node/home", tab 0 of the scaffold): its reducer, its effects and those of
 /// its groups, rows and check-in entry, and the group list adapter.
-std::unique_ptr<Page<NodeState>> makeNodeHomePage(const Env &env);
+class NodeHomePage : public Page<NodeState> {
+public:
+    using Store = NodeHomeStore;
+    static constexpr const char *view = "qrc:/Pomarel/Node/NodeHomeView.qml";
+    NodeHomePage(const Env &env, const RouteParams &params);
+};
 
-/// Decisions of the node home's app bar, announcement and body, from the state and the services.
+/// Decisions of the node home's app bar, announcement and body, from the state.
 namespace NodeHomeLook {
 enum class Body { loading, empty, list };
 Body body(const NodeState &s, bool groupListEmpty);
@@ -31,7 +39,7 @@ int announcementSpeed(const QString &text);
 /// What NodeHomeView.qml binds to. Rows are one flat list (group headers, nodes, and the footer
 /// under the last group) so the view can scroll thousands of nodes with delegates made on demand;
 /// a row's map is rebuilt only when its node, mark or place changed.
-class NodeHomeStore : public PageStore {
+class NodeHomeStore : public StoreOf<NodeHomePage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with its page")
@@ -55,7 +63,7 @@ class NodeHomeStore : public PageStore {
     Q_PROPERTY(QColor checkInColor READ checkInColor NOTIFY changed)
     Q_PROPERTY(bool needMoreVisible READ needMoreVisible NOTIFY changed)
 public:
-    explicit NodeHomeStore(Page<NodeState> *page, QObject *parent = nullptr);
+    explicit NodeHomeStore(NodeHomePage *page);
 
     bool connected() const;
     QVariantMap selectedNode() const;
@@ -65,13 +73,13 @@ public:
     bool showAnnouncement() const;
     QString announcementText() const;
     int announcementSpeed() const;
-    int announcementChanges() const { return m_page->state().announcementChanges; }
+    int announcementChanges() const { return state().announcementChanges; }
     QString announcementTooltip() const;
     QString body() const;
     QString emptyText() const;
     QObject *rows() const;
     RowListModel *rowModel() const { return m_rows; }
-    int refreshEnds() const { return m_page->state().refreshEnds; }
+    int refreshEnds() const { return state().refreshEnds; }
     QString serverTime() const;
     bool knowMoreVisible() const { return flag("node_know_more"); }
     bool checkInVisible() const { return flag("global_check_in"); }
@@ -101,7 +109,6 @@ private:
     void syncRows();
     QVariantMap itemRow(const ItemState &item, bool chosen, bool first, bool last);
 
-    Page<NodeState> *m_page;
     RowListModel *m_rows;
     QHash<qint64, CachedRow> m_cache;
 };

@@ -69,5 +69,6 @@ Reducer<NodeState> buildNodeReducer() {
         .on(NodeAction::pullToRefresh, &_onPullToRefresh)
         .on(NodeAction::rebuildState, &_onRebuildState)
         .on(NodeAction::selectNode, &_onSelectNode)
-        .on(DailyCheckInAction::pressDailyCheckIn, &_onPressDailyCheckIn);
+        .on(DailyCheckInAction::pressDailyCheckIn, &_onPressDailyCheckIn)
+        .followSession(&NodeState::session);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "group/GroupState.h"
+#include "session/Session.h"
 
 #include <QList>
 #include <QVariant>
@@ -11,7 +12,6 @@ struct NodeState {
     QList<GroupState> groups;
     bool isReloading = false;
     bool reloadFailed = false;
-    bool isSwitchingProxy = false; // carried from the scaffold, not changed here
     int announcementChanges = 0;
     qint64 unreadMessages = 0;
     /// The node the local data selects (0: none); rows compare with it for their chosen mark.
@@ -22,7 +22,12 @@ struct NodeState {
     int generation = 0;
     /// Raised when the check-in entry must redraw.
     int checkInChanges = 0;
+    /// The session the page shows; a build records the one it was built from.
+    SessionData session;
     bool operator==(const NodeState &) const = default;
+
+    /// A connect or disconnect is under way: presses wait, the app bar says so.
+    bool isSwitchingProxy() const { return session.switching; }
 
     int nodeCount() const;
     /// The row of a node, or nullptr.

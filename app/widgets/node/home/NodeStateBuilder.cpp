@@ -1,9 +1,9 @@
 #include "NodeStateBuilder.h"
 
-#include "common/Global.h"
 #include "common/Network.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
+#include "session/Session.h"
 
 int NodeState::nodeCount() const {
     int n = 0;
@@ -33,15 +33,15 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     NodeBuild build;
     NodeState &s = build.state;
     s.generation = input.generation;
-    s.isSwitchingProxy = input.isSwitching;
-    s.unreadMessages = input.unreadMessages;
-    if (input.announcement.typeId() == QMetaType::QVariantMap)
-        s.announcement = input.announcement;
+    s.session = input.session;
+    s.unreadMessages = input.session.unreadCount.value_or(0);
+    if (input.session.unreadMessage.typeId() == QMetaType::QVariantMap)
+        s.announcement = input.session.unreadMessage;
 
-    const qint64 selected = input.selectedNodeId;
+    const qint64 selected = input.session.selectedNodeId();
     bool matched = false;
     int sequence = 0;
-    for (const QVariant &groupValue : input.nodeGroupList) {
+    for (const QVariant &groupValue : input.session.nodeGroups) {
         if (groupValue.typeId() != QMetaType::QVariantMap)
             continue;
         const QVariantMap group = groupValue.toMap();
@@ -60,7 +60,8 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
             QVariantMap node = nodeValue.toMap();
             std::optional<int> delay;
             if (input.lastPing)
-                delay = input.lastPing(node.value(ipKey).toString(), static_cast<int>(Tools::getIntValue(node, {portKey})));
+                delay = input.lastPing(node.value(ipKey).toString(),
+                                       static_cast<int>(Tools::getIntValue(node, {portKey})));
             node.insert(delayKey, delay ? QVariant(*delay) : QVariant());
             const qint64 nodeId = Tools::getIntValue(node, {nodeIdKey});
             if (selected > 0 && !matched && nodeId == selected) {
@@ -68,8 +69,11 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
                 build.selection = NodeBuild::Selection::refreshed;
                 build.selectedNode = node;
             }
-            g.items.push_back(ItemState{.item = std::move(node), .nodeId = nodeId, .groupId = groupId,
-                                        .isCollecting = false, .sequence = sequence++});
+            g.items.push_back(ItemState{.item = std::move(node),
+                                        .nodeId = nodeId,
+                                        .groupId = groupId,
+                                        .isCollecting = false,
+                                        .sequence = sequence++});
         }
         s.groups.push_back(std::move(g));
     }
@@ -83,34 +87,34 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     return build;
 }
 
-NodeBuild initNodeState(const Env &env, int generation, QString *droppedName) {
-    Global *global = env.global;
+NodeBuild initNodeState(const Env &env, int generation) {
     NodeBuildInput input;
     input.generation = generation;
-    if (global) {
-        input.nodeGroupList = global->nodeGroupList;
-        input.selectedNodeId = Tools::getIntValue(global->localData, {QStringLiteral("selectedNode"), QStringLiteral("node_id")});
-        input.announcement = global->unreadMessageData;
-        input.unreadMessages = global->countUnreadMessage.value_or(0);
-        input.isSwitching = global->isSwitching();
-    }
+    if (env.session)
+        input.session = env.session->value();
     if (Network *network = env.network)
-        input.lastPing = [network](const QString &ip, int port) { return network->getLastPingResult(ip, port); };
+        input.lastPing = [network](const QString &ip, int port) {
+            return network->getLastPingResult(ip, port);
+        };
+    return buildNodeState(input);
+}
 
-    NodeBuild build = buildNodeState(input);
-    if (!global)
-        return build;
+std::optional<QString> applySelection(const Env &env, const NodeBuild &build) {
+    Session *session = env.session;
+    if (!session)
+        return std::nullopt;
     switch (build.selection) {
     case NodeBuild::Selection::refreshed:
-        global->localData.insert(QStringLiteral("selectedNode"), build.selectedNode);
+        session->setLocal(QStringLiteral("selectedNode"), build.selectedNode);
         break;
-    case NodeBuild::Selection::dropped:
-        if (droppedName)
-            *droppedName = Tools::getStringValue(global->localData, {QStringLiteral("selectedNode"), QStringLiteral("name")});
-        global->localData.insert(QStringLiteral("selectedNode"), QVariantMap());
-        break;
+    case NodeBuild::Selection::dropped: {
+        const QString name = Tools::getStringValue(session->value().local,
+                                                   {QStringLiteral("selectedNode"), QStringLiteral("name")});
+        session->setLocal(QStringLiteral("selectedNode"), QVariantMap());
+        return name;
+    }
     case NodeBuild::Selection::none:
         break;
     }
-    return build;
+    return std::nullopt;
 }

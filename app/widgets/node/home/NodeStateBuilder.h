@@ -8,15 +8,12 @@
 
 struct Env;
 
-/// What one build of the node page reads: the published groups, the selection, the latency cache.
+/// What one build of the node page reads: the session (published groups, selection, unread
+/// messages) and the latency cache.
 struct NodeBuildInput {
-    QVariantList nodeGroupList;
-    qint64 selectedNodeId = 0;
+    SessionData session;
     /// The cached latency of an address and port, nullopt when never measured.
     std::function<std::optional<int>(const QString &, int)> lastPing;
-    QVariant announcement;
-    qint64 unreadMessages = 0;
-    bool isSwitching = false;
     int generation = 0;
 };
 
@@ -32,7 +29,9 @@ struct NodeBuild {
 /// Entries that are not maps (bad data from the service) are skipped.
 NodeBuild buildNodeState(const NodeBuildInput &input);
 
-/// Builds from the services and applies the selection to the local data: a selection that is still
-/// published takes its fresh record, one that is gone is dropped. Returns the build; when it
-/// dropped the selection, the caller saves the local data (`droppedName` names the old selection).
-NodeBuild initNodeState(const Env &env, int generation, QString *droppedName = nullptr);
+/// Builds from the session and the latency cache.
+NodeBuild initNodeState(const Env &env, int generation);
+/// Applies a build's verdict on the selection to the session: a selection that is still published
+/// takes its fresh record, one that is gone is dropped. Returns the dropped node's name (the caller
+/// saves the local data then), else nothing.
+std::optional<QString> applySelection(const Env &env, const NodeBuild &build);

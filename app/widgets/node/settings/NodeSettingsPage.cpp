@@ -4,13 +4,13 @@
 #include "SettingsAction.h"
 #include "SettingsEffect.h"
 #include "SettingsReducer.h"
-#include "common/Global.h"
 #include "common/Logger.h"
 #include "common/ProxyMode.h"
 #include "common/ProxyService.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
+#include "session/Session.h"
 
 namespace SettingsLook {
 
@@ -36,8 +36,8 @@ bool isDesktop(Os os) {
 
 QList<ProxyModeItem> proxyModeData(Os os, int socks5Port) {
     QList<ProxyModeItem> items{
-        {ProxyMode::smart, QStringLiteral("assets/images/smart_mode.png"), QStringLiteral("根据访问域名和IP规则国内外分流"),
-         QStringLiteral("推荐")},
+        {ProxyMode::smart, QStringLiteral("assets/images/smart_mode.png"),
+         QStringLiteral("根据访问域名和IP规则国内外分流"), QStringLiteral("推荐")},
         {ProxyMode::global, QStringLiteral("assets/images/global_mode.png"),
          QStringLiteral("所有流量都经过代理服务器，访问国内服务较慢"), QString()},
     };
@@ -59,43 +59,48 @@ OtherRows otherRows(Os os, bool rssFlag, bool productFlag) {
 
 SettingsState initialState(const Env &env, Os os) {
     SettingsState s;
-    const QVariantMap local = env.global ? env.global->localData : QVariantMap();
-    qint64 port = Tools::getIntValue(local, {QStringLiteral("socks5ProxyPort")}, ProxyService::defaultSocks5Port);
+    const QVariantMap local = env.session ? env.session->value().local : QVariantMap();
+    qint64 port =
+        Tools::getIntValue(local, {QStringLiteral("socks5ProxyPort")}, ProxyService::defaultSocks5Port);
     if (port < 2 || port > 65534)
         port = ProxyService::defaultSocks5Port;
     s.socks5ProxyPort = static_cast<int>(port);
-    s.proxyModeCurrent = static_cast<int>(Tools::getIntValue(local, {QStringLiteral("selectedProxyMode")}, ProxyMode::defaultMode));
+    s.proxyModeCurrent = static_cast<int>(
+        Tools::getIntValue(local, {QStringLiteral("selectedProxyMode")}, ProxyMode::defaultMode));
     s.proxyModeData = proxyModeData(os, s.socks5ProxyPort);
     if (Settings *settings = env.settings) {
         s.allowLanConnect = settings->getNode(QStringLiteral("nodeAllowLanConnect")) == QVariant(true);
         s.autoConnectOnOpen = settings->getNode(QStringLiteral("nodeAutoConnectOnOpen")) == QVariant(true);
-        s.titleLongPressCount = settings->getSystem(QStringLiteral("developerOptions")) == QVariant(true) ? 0 : 1;
-        s.forcedApiUrlFieldController =
-            std::make_shared<ForcedApiUrlField>(settings->getSystem(QStringLiteral("forcedApiUrl")).toString());
-    } else {
-        s.forcedApiUrlFieldController = std::make_shared<ForcedApiUrlField>();
+        s.developerOptions = settings->getSystem(QStringLiteral("developerOptions")) == QVariant(true);
+        s.titleLongPressCount = s.developerOptions ? 0 : 1;
+        s.forcedApiUrl = settings->getSystem(QStringLiteral("forcedApiUrl")).toString();
     }
     return s;
 }
 
 } // namespace SettingsLook
 
-std::unique_ptr<Page<SettingsState>> makeNodeSettingsPage(const Env &env) {
-    return std::make_unique<Page<SettingsState>>(env, SettingsLook::initialState(env, SettingsLook::currentOs()),
-                                                 buildSettingsReducer(), buildSettingsEffect());
+NodeSettingsPage::NodeSettingsPage(const Env &env, const RouteParams &)
+    : NodeSettingsPage(env, new ForcedApiUrlField) {}
+
+NodeSettingsPage::NodeSettingsPage(const Env &env, ForcedApiUrlField *field)
+    : Page<SettingsState>(env, SettingsLook::initialState(env, SettingsLook::currentOs()),
+                          buildSettingsReducer(), buildSettingsEffect(field))
+    , m_forcedApiUrlField(field) {
+    field->setParent(this);
+    field->setText(state().forcedApiUrl);
 }
 
-NodeSettingsStore::NodeSettingsStore(Page<SettingsState> *page, QObject *parent)
-    : PageStore(page, parent)
-    , m_page(page) {
+NodeSettingsStore::NodeSettingsStore(NodeSettingsPage *page)
+    : StoreOf(page) {
     connect(this, &PageStore::changed, this, [this] {
         Logger::of(QStringLiteral("/node/settings/view"))
-            .log("重构: 连接设置: " + ProxyMode::parseName(m_page->state().proxyModeCurrent));
+            .log("重构: 连接设置: " + ProxyMode::parseName(state().proxyModeCurrent));
     });
 }
 
 QVariantList NodeSettingsStore::modes() const {
-    const SettingsState &s = m_page->state();
+    const SettingsState &s = state();
     QVariantList list;
     for (const ProxyModeItem &m : s.proxyModeData)
         list.push_back(QVariantMap{
@@ -110,16 +115,14 @@ QVariantList NodeSettingsStore::modes() const {
 }
 
 QString NodeSettingsStore::allowLanSubtitle() const {
-    const Global *g = m_page->env().global;
-    const qint64 port = g ? Tools::getIntValue(g->localData, {QStringLiteral("socks5ProxyPort")}, ProxyService::defaultSocks5Port)
-                          : ProxyService::defaultSocks5Port;
+    const qint64 port = Tools::getIntValue(state().session.local, {QStringLiteral("socks5ProxyPort")},
+                                           ProxyService::defaultSocks5Port);
     return "当前HTTP代理端口: " + QString::number(port - 1);
 }
 
 QVariantMap NodeSettingsStore::otherRows() const {
-    const Global *g = m_page->env().global;
-    const bool rss = g && Tools::getBoolValue(g->uiVisibleData, {QStringLiteral("node_settings_rss")});
-    const bool product = g && Tools::getBoolValue(g->uiVisibleData, {QStringLiteral("global_entry_product")});
+    const bool rss = state().session.visible(QStringLiteral("node_settings_rss"));
+    const bool product = state().session.visible(QStringLiteral("global_entry_product"));
     const SettingsLook::OtherRows r = SettingsLook::otherRows(SettingsLook::currentOs(), rss, product);
     return {
         {QStringLiteral("any"), r.any()},
@@ -132,13 +135,11 @@ QVariantMap NodeSettingsStore::otherRows() const {
 }
 
 bool NodeSettingsStore::developerSection() const {
-    const Settings *settings = m_page->env().settings;
-    return settings && settings->getSystem(QStringLiteral("developerOptions")) == QVariant(true);
+    return state().developerOptions;
 }
 
 QString NodeSettingsStore::forcedApiUrl() const {
-    const Settings *settings = m_page->env().settings;
-    return settings ? settings->getSystem(QStringLiteral("forcedApiUrl")).toString() : QString();
+    return state().forcedApiUrl;
 }
 
 void NodeSettingsStore::setProxyMode(int mode) {

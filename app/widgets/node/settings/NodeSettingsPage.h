@@ -3,12 +3,26 @@
 #include "SettingsState.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"
+#include "routers/Router.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 
-/// The node settings page ("/node/settings").
-std::unique_ptr<Page<SettingsState>> makeNodeSettingsPage(const Env &env);
+class ForcedApiUrlField;
+class NodeSettingsStore;
+
+/// The node settings page ("/node/settings"). It owns the forced address field, which the dialog
+/// edits in place so typing does not rebuild the page.
+class NodeSettingsPage : public Page<SettingsState> {
+public:
+    using Store = NodeSettingsStore;
+    static constexpr const char *view = "qrc:/Pomarel/Node/NodeSettingsView.qml";
+    NodeSettingsPage(const Env &env, const RouteParams &params);
+    ForcedApiUrlField *forcedApiUrlField() const { return m_forcedApiUrlField; }
+
+private:
+    NodeSettingsPage(const Env &env, ForcedApiUrlField *field);
+    ForcedApiUrlField *m_forcedApiUrlField;
+};
 
 /// The settings page's decisions, by platform and by the service's switches.
 namespace SettingsLook {
@@ -24,7 +38,10 @@ struct OtherRows {
     bool setProxyToTelegram = false;
     bool copyHttpProxies = false;
     bool copySubscribeLink = false;
-    bool any() const { return allowLanConnect || autoConnectOnOpen || setProxyToTelegram || copyHttpProxies || copySubscribeLink; }
+    bool any() const {
+        return allowLanConnect || autoConnectOnOpen || setProxyToTelegram || copyHttpProxies ||
+               copySubscribeLink;
+    }
 };
 OtherRows otherRows(Os os, bool rssFlag, bool productFlag);
 /// The state as the page opens: the stored port, mode and switches.
@@ -32,7 +49,7 @@ SettingsState initialState(const Env &env, Os os);
 } // namespace SettingsLook
 
 /// What NodeSettingsView.qml binds to.
-class NodeSettingsStore : public PageStore {
+class NodeSettingsStore : public StoreOf<NodeSettingsPage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with its page")
@@ -44,11 +61,11 @@ class NodeSettingsStore : public PageStore {
     Q_PROPERTY(bool developerSection READ developerSection NOTIFY changed)
     Q_PROPERTY(QString forcedApiUrl READ forcedApiUrl NOTIFY changed)
 public:
-    explicit NodeSettingsStore(Page<SettingsState> *page, QObject *parent = nullptr);
+    explicit NodeSettingsStore(NodeSettingsPage *page);
 
     QVariantList modes() const;
-    bool allowLanConnect() const { return m_page->state().allowLanConnect; }
-    bool autoConnectOnOpen() const { return m_page->state().autoConnectOnOpen; }
+    bool allowLanConnect() const { return state().allowLanConnect; }
+    bool autoConnectOnOpen() const { return state().autoConnectOnOpen; }
     QString allowLanSubtitle() const;
     QVariantMap otherRows() const;
     bool developerSection() const;
@@ -63,7 +80,4 @@ public:
     Q_INVOKABLE void pressEditForcedApiUrl();
     Q_INVOKABLE void openSubscribe();
     Q_INVOKABLE void back();
-
-private:
-    Page<SettingsState> *m_page;
 };

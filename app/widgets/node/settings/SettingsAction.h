@@ -2,6 +2,14 @@
 
 #include "framework/Action.h"
 
+#include <QString>
+
+/// Payload of onUpdateUi: the system settings the page shows.
+struct SystemSettingsShown {
+    bool developerOptions = false;
+    QString forcedApiUrl;
+};
+
 enum class SettingsAction {
     setProxyMode,         // int
     setAllowLanConnect,   // bool
@@ -11,7 +19,7 @@ enum class SettingsAction {
     onLongPressTitle,
     onPressEditForcedApiUrl,
     onTapSubmitForcedApiUrl,
-    onUpdateUi,
+    onUpdateUi, // SystemSettingsShown: the system settings as stored now
     openSubscribe,
     back,
 };
@@ -25,7 +33,10 @@ struct SettingsActionCreator {
     static Action onLongPressTitle() { return Action(SettingsAction::onLongPressTitle); }
     static Action onPressEditForcedApiUrl() { return Action(SettingsAction::onPressEditForcedApiUrl); }
     static Action onTapSubmitForcedApiUrl() { return Action(SettingsAction::onTapSubmitForcedApiUrl); }
-    static Action onUpdateUi() { return Action(SettingsAction::onUpdateUi); }
+    static Action onUpdateUi(bool developerOptions, QString forcedApiUrl) {
+        return Action(SettingsAction::onUpdateUi,
+                      SystemSettingsShown{developerOptions, std::move(forcedApiUrl)});
+    }
     static Action openSubscribe() { return Action(SettingsAction::openSubscribe); }
     static Action back() { return Action(SettingsAction::back); }
 };

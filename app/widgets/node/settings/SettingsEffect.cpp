@@ -11,6 +11,9 @@
 #include "framework/Env.h"
 #include "platform/SystemServices.h"
 #include "platform/UiServices.h"
+#include "session/Session.h"
+
+#include <QPointer>
 
 namespace {
 
@@ -24,7 +27,7 @@ bool _onSetProxyModeAction(const int &mode, const Context<SettingsState> &ctx) {
     ProxyService *proxy = ctx.env().proxy;
     if (!proxy)
         return true;
-    return proxy->handleSettingsSetProxyMode(mode, PageTarget(ctx));
+    return proxy->handleSettingsSetProxyMode(mode);
 }
 
 bool _onSetAllowLanConnectAction(const bool &on, const Context<SettingsState> &ctx) {
@@ -33,7 +36,7 @@ bool _onSetAllowLanConnectAction(const bool &on, const Context<SettingsState> &c
         env.settings->setNode(QStringLiteral("nodeAllowLanConnect"), on);
     // The host renders its listen address at start, so a running proxy restarts to apply it.
     if (env.proxy && env.proxy->vpnIsOpen())
-        env.proxy->restartProxy(PageTarget(ctx));
+        ctx.spawn(env.proxy->restartProxy());
     return false;
 }
 
@@ -49,7 +52,8 @@ bool _onTapSetProxyToTelegramAction(const Context<SettingsState> &ctx) {
     log().log("_onSetProxyToTelegramAction, 内容: " + link);
     UrlOpener *opener = ctx.env().platform.urlOpener;
     if (!opener || !opener->open(link))
-        Tools::showToast(ctx.env().toast, "无法打开Telegram，请手动添加socks5代理 127.0.0.1:" + QString::number(port), 4000);
+        Tools::showToast(ctx.env().toast,
+                         "无法打开Telegram，请手动添加socks5代理 127.0.0.1:" + QString::number(port), 4000);
     return true;
 }
 
@@ -60,6 +64,13 @@ bool _onTapCopyHttpProxiesAction(const Context<SettingsState> &ctx) {
         clipboard->setText(commands);
     Tools::showToast(ctx.env().toast, QStringLiteral("终端HTTP代理命令已复制"));
     return true;
+}
+
+// The system settings as stored, for the page to show.
+Action systemSettingsShown(const Settings &settings) {
+    return SettingsActionCreator::onUpdateUi(settings.getSystem(QStringLiteral("developerOptions")) ==
+                                                 QVariant(true),
+                                             settings.getSystem(QStringLiteral("forcedApiUrl")).toString());
 }
 
 // Sees the count before the reducer moves it.
@@ -77,18 +88,18 @@ bool _onLongPressTitleAction(const Context<SettingsState> &ctx) {
         settings->setSystem(QStringLiteral("developerOptions"), true);
         Tools::showToast(ctx.env().toast, QStringLiteral("已开启开发者模式"));
     }
+    ctx.dispatch(systemSettingsShown(*settings));
     return false;
 }
 
-QCoro::Task<> editForcedApiUrl(Context<SettingsState> ctx) {
-    const SettingsState s = ctx.state();
+QCoro::Task<> editForcedApiUrl(Context<SettingsState> ctx, QPointer<ForcedApiUrlField> field) {
     DialogSpec spec;
     spec.header = DialogSpec::Header::custom;
     spec.headerIcon = QStringLiteral("api");
     spec.headerStyle = QStringLiteral("GREEN");
     spec.title = QStringLiteral("输入接口地址");
     spec.bodyComponent = QUrl(QStringLiteral("qrc:/Pomarel/Node/ForcedApiUrlBody.qml"));
-    spec.bodyProperties = {{QStringLiteral("field"), QVariant::fromValue<QObject *>(s.forcedApiUrlFieldController.get())}};
+    spec.bodyProperties = {{QStringLiteral("field"), QVariant::fromValue<QObject *>(field.data())}};
     spec.buttons = DialogSpec::Buttons::yesNo;
     spec.yesText = QStringLiteral("提交");
     spec.yesStyle = QStringLiteral("GREEN");
@@ -100,10 +111,10 @@ QCoro::Task<> editForcedApiUrl(Context<SettingsState> ctx) {
     ctx.dispatch(SettingsActionCreator::onTapSubmitForcedApiUrl());
 }
 
-bool _onPressEditForcedApiUrlAction(const Context<SettingsState> &ctx) {
+bool _onPressEditForcedApiUrlAction(const Context<SettingsState> &ctx, ForcedApiUrlField *field) {
     log().log(QStringLiteral("_onPressEditForcedApiUrlAction, 指定接口地址"));
-    if (ctx.env().dialogs && ctx.state().forcedApiUrlFieldController)
-        ctx.spawn(editForcedApiUrl(ctx));
+    if (ctx.env().dialogs && field)
+        ctx.spawn(editForcedApiUrl(ctx, field));
     return true;
 }
 
@@ -120,29 +131,30 @@ QCoro::Task<> testConnection(Context<SettingsState> ctx) {
     if (!ctx.alive())
         co_return;
     const QString serverTime =
-        env.global ? Tools::getStringValue(env.global->imageTextData, {QStringLiteral("server_time")}) : QString();
+        env.session ? Tools::getStringValue(env.session->value().imageTexts, {QStringLiteral("server_time")})
+                    : QString();
     if (ok && !serverTime.isEmpty())
         Tools::showToast(env.toast, "连接成功，服务器时间: " + serverTime);
     else
         Tools::showToast(env.toast, QStringLiteral("连接失败或超时，请重试"));
 }
 
-bool _onTapSubmitForcedApiUrlAction(const Context<SettingsState> &ctx) {
-    const SettingsState s = ctx.state();
-    if (!s.forcedApiUrlFieldController)
+bool _onTapSubmitForcedApiUrlAction(const Context<SettingsState> &ctx, ForcedApiUrlField *field) {
+    if (!field)
         return true;
-    const QString text = ForcedApiUrlField::normalize(s.forcedApiUrlFieldController->text());
+    const QString text = ForcedApiUrlField::normalize(field->text());
     if (ForcedApiUrlField::refusesSubmit(text)) {
         Tools::showToast(ctx.env().toast, QStringLiteral("接口地址不合规范，请重新检查输入"));
         // The dialog closed with its button press: open it again over the text as typed.
         ctx.dispatch(SettingsActionCreator::onPressEditForcedApiUrl());
         return true;
     }
-    s.forcedApiUrlFieldController->setText(text);
-    if (ctx.env().settings)
-        ctx.env().settings->setSystem(QStringLiteral("forcedApiUrl"), text);
+    field->setText(text);
+    if (Settings *settings = ctx.env().settings) {
+        settings->setSystem(QStringLiteral("forcedApiUrl"), text);
+        ctx.dispatch(systemSettingsShown(*settings));
+    }
     log().log("_onTapSubmitForcedApiUrlAction, 保存: " + text);
-    ctx.dispatch(SettingsActionCreator::onUpdateUi());
     ctx.spawn(testConnection(ctx));
     return true;
 }
@@ -169,12 +181,19 @@ QString telegramLink(int socks5Port) {
 
 QString httpProxyCommands(int socks5Port) {
     const QString port = QString::number(socks5Port - 1);
-    return "export http_proxy=http://127.0.0.1:" + port + ";export https_proxy=http://127.0.0.1:" + port + ";";
+    return "export http_proxy=http://127.0.0.1:" + port + ";export https_proxy=http://127.0.0.1:" + port +
+           ";";
 }
 
 } // namespace SettingsTexts
 
-Effect<SettingsState> buildSettingsEffect() {
+Effect<SettingsState> buildSettingsEffect(ForcedApiUrlField *field) {
+    QPointer<ForcedApiUrlField> guarded(field);
+    const auto withField = [guarded](bool (*fn)(const Context<SettingsState> &, ForcedApiUrlField *)) {
+        return [guarded, fn](const Action &, const Context<SettingsState> &ctx) {
+            return fn(ctx, guarded.data());
+        };
+    };
     return Effect<SettingsState>()
         .on(SettingsAction::setProxyMode, &_onSetProxyModeAction)
         .on(SettingsAction::setAllowLanConnect, &_onSetAllowLanConnectAction)
@@ -182,8 +201,8 @@ Effect<SettingsState> buildSettingsEffect() {
         .on(SettingsAction::tapSetProxyToTelegram, &_onTapSetProxyToTelegramAction)
         .on(SettingsAction::tapCopyHttpProxies, &_onTapCopyHttpProxiesAction)
         .on(SettingsAction::onLongPressTitle, &_onLongPressTitleAction)
-        .on(SettingsAction::onPressEditForcedApiUrl, &_onPressEditForcedApiUrlAction)
-        .on(SettingsAction::onTapSubmitForcedApiUrl, &_onTapSubmitForcedApiUrlAction)
+        .onAction(SettingsAction::onPressEditForcedApiUrl, withField(&_onPressEditForcedApiUrlAction))
+        .onAction(SettingsAction::onTapSubmitForcedApiUrl, withField(&_onTapSubmitForcedApiUrlAction))
         .on(SettingsAction::openSubscribe, &_onOpenSubscribeAction)
         .on(SettingsAction::back, &_onBackAction);
 }

@@ -3,7 +3,10 @@
 #include "SettingsState.h"
 #include "framework/Effect.h"
 
-Effect<SettingsState> buildSettingsEffect();
+class ForcedApiUrlField;
+
+/// The settings page's effects; the forced address dialog edits `field`, which the page owns.
+Effect<SettingsState> buildSettingsEffect(ForcedApiUrlField *field);
 
 namespace SettingsTexts {
 /// "tg://socks?server=127.0.0.1&port=" + the SOCKS port.

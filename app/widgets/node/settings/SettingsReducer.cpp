@@ -37,9 +37,10 @@ SettingsState _onLongPressTitle(const SettingsState &s) {
     return next;
 }
 
-SettingsState _onUpdateUi(const SettingsState &s) {
+SettingsState _onUpdateUi(const SettingsState &s, const SystemSettingsShown &shown) {
     SettingsState next = s;
-    ++next.uiVersion;
+    next.developerOptions = shown.developerOptions;
+    next.forcedApiUrl = shown.forcedApiUrl;
     return next;
 }
 
@@ -51,5 +52,6 @@ Reducer<SettingsState> buildSettingsReducer() {
         .on(SettingsAction::setAllowLanConnect, &_onSetAllowLanConnect)
         .on(SettingsAction::setAutoConnectOnOpen, &_onSetAutoConnectOnOpen)
         .on(SettingsAction::onLongPressTitle, &_onLongPressTitle)
-        .on(SettingsAction::onUpdateUi, &_onUpdateUi);
+        .on(SettingsAction::onUpdateUi, &_onUpdateUi)
+        .followSession(&SettingsState::session);
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "session/Session.h"
+
 #include <QList>
 #include <QString>
-#include <memory>
-
-class ForcedApiUrlField;
 
 /// One offered proxy mode of the settings page.
 struct ProxyModeItem {
@@ -23,7 +22,8 @@ struct SettingsState {
     bool allowLanConnect = false;
     bool autoConnectOnOpen = true;
     int titleLongPressCount = 1;
-    std::shared_ptr<ForcedApiUrlField> forcedApiUrlFieldController;
-    int uiVersion = 0;
+    bool developerOptions = false; // the system setting "developerOptions"
+    QString forcedApiUrl;          // the system setting "forcedApiUrl"
+    SessionData session;
     bool operator==(const SettingsState &) const = default;
 };

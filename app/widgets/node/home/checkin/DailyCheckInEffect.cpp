@@ -2,14 +2,15 @@
 
 #include "../../NodeRoutes.h"
 #include "DailyCheckInAction.h"
+#include "api/UserCalls.h"
 #include "common/Api.h"
 #include "common/Global.h"
 #include "common/Logger.h"
-#include "common/ScaffoldActions.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
 #include "framework/PageBase.h"
 #include "platform/UiServices.h"
+#include "widgets/home/scaffold/ScaffoldAction.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ QCoro::Task<> explain(Context<NodeState> ctx, bool checkedIn) {
 
 bool _onPressDailyCheckInAction(const Context<NodeState> &ctx) {
     const Env &env = ctx.env();
-    const bool checkedIn = env.global && env.global->userBool(QStringLiteral("is_checked_in"));
+    const bool checkedIn = Tools::getBoolValue(ctx.state().session.local, {"user", "is_checked_in"});
     log().log(QStringLiteral("_onPressDailyCheckInAction, 已签到: ") + (checkedIn ? "true" : "false"));
     if (env.dialogs)
         ctx.spawn(explain(ctx, checkedIn));
@@ -74,7 +75,7 @@ QCoro::Task<> showResult(Context<NodeState> ctx, QString message, bool won, QStr
         co_await NodeRoutes::jump(env, QString::fromLatin1(NodeRoutes::storeFromCheckIn));
         if (!ctx.alive())
             co_return;
-        NodeRoutes::dispatchToScaffold(env, Action(ScaffoldAction::updateUI));
+        ctx.broadcast(ScaffoldActionCreator::onUpdateUIAction());
     }
 }
 
@@ -82,29 +83,26 @@ QCoro::Task<> checkIn(Context<NodeState> ctx) {
     const Env &env = ctx.env();
     if (env.loading)
         env.loading->show(QStringLiteral("签到中.."));
-    RequestOptions options;
-    options.ignoreOkMessage = true;
-    options.needReturnRaw = true;
-    const QVariantMap result = co_await env.api->invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/activity/check-in"), options);
+    QCoro::Task<UserCalls::CheckInResult> call = UserCalls::checkIn(*env.api);
+    const UserCalls::CheckInResult result = co_await call;
     // The overlay belongs to the window, not to the page: hide it whatever became of the page.
     if (env.loading)
         env.loading->hide();
     if (!ctx.alive())
         co_return;
-    if (!Api::isResponseOk(result)) {
+    if (!result.ok) {
         log().log(QStringLiteral("_onPressCheckingInAction, 签到失败，跳过."));
         co_return;
     }
-    const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
+    const QString message = result.message;
     const bool won = !message.contains(QStringLiteral("没获得"));
-    Global *global = env.global;
-    const QString buyText = global ? global->userString(QStringLiteral("product_buy_text")) : QString();
+    const QString buyText = ctx.state().session.userString(QStringLiteral("product_buy_text"));
     if (env.dialogs)
         ctx.spawn(showResult(ctx, message, won, buyText));
-    if (global) {
-        global->updateData(result.value(QString::fromLatin1(Api::rawResponseKey)).toString());
-        if (global->scaffoldContext && global->scaffoldContext->isAlive())
-            ctx.broadcast(Action(ScaffoldAction::updateUI));
+    // The answer carries the whole global data: every page follows it through the session.
+    if (Global *global = env.global) {
+        global->updateData(result.globalDataRaw);
+        ctx.broadcast(ScaffoldActionCreator::onUpdateUIAction());
     }
 }
 

@@ -2,12 +2,11 @@
 
 #include "../../NodeRoutes.h"
 #include "GroupAction.h"
-#include "common/Global.h"
 #include "common/Logger.h"
-#include "common/ScaffoldActions.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
 #include "platform/UiServices.h"
+#include "widgets/home/scaffold/ScaffoldAction.h"
 
 namespace {
 
@@ -41,7 +40,7 @@ QCoro::Task<> offerMoreNodes(Context<NodeState> ctx) {
     spec.headerIcon = QStringLiteral("dns");
     spec.headerStyle = QStringLiteral("GREEN");
     spec.title = QStringLiteral("更多节点");
-    spec.body = env.global ? Tools::getStringValue(env.global->imageTextData, {QStringLiteral("more_node_tip_text")}) : QString();
+    spec.body = Tools::getStringValue(ctx.state().session.imageTexts, {QStringLiteral("more_node_tip_text")});
     spec.buttons = DialogSpec::Buttons::yesNo;
     spec.yesText = QStringLiteral("前往了解");
     spec.yesStyle = QStringLiteral("GREEN");
@@ -54,7 +53,7 @@ QCoro::Task<> offerMoreNodes(Context<NodeState> ctx) {
     if (!ctx.alive())
         co_return;
     // Back from the store: plan and nodes may have changed, so the scaffold redraws its tab.
-    NodeRoutes::dispatchToScaffold(env, Action(ScaffoldAction::updateUI));
+    ctx.broadcast(ScaffoldActionCreator::onUpdateUIAction());
 }
 
 bool _onPressNeedMoreNodeAction(const Context<NodeState> &ctx) {

@@ -1,12 +1,12 @@
 #include "SubscribePage.h"
 
 #include "SubscribeAction.h"
-#include "../../NodeRoutes.h"
-#include "common/Global.h"
+#include "SubscribeEffect.h"
+#include "SubscribeReducer.h"
 #include "common/Logger.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
-#include "platform/SystemServices.h"
+#include "session/Session.h"
 
 #include <QUrl>
 
@@ -27,8 +27,8 @@ QString encq(const QString &text) {
 
 namespace {
 
-QVariantMap entry(const char *key, const char *name, const char *describe, const QString &url, const QString &install,
-                  const QString &docUrl) {
+QVariantMap entry(const char *key, const char *name, const char *describe, const QString &url,
+                  const QString &install, const QString &docUrl) {
     return {
         {QStringLiteral("key"), QString::fromUtf8(key)},
         {QStringLiteral("name"), QString::fromUtf8(name)},
@@ -61,14 +61,16 @@ QVariantList build(const QString &s, const QString &inviteCode, const QVariantMa
         group("ios", "iOS",
               {entry("shadowrocket", "Shadowrocket", "🚀 iOS代理工具客户端，俗称小火箭。", s,
                      "shadowrocket://add/sub://" + b + "?remarks=" + encq(r), doc("ios_shadowrocket")),
-               entry("quanx", "Quantumult X", "⭕️ 一款强大的自定义代理网络工具。", s + "/qx", {}, {}),
-               entry("stash", "Stash", "易用且强劲的规则代理工具，兼容Clash。", ch, "clash://install-config?url=" + enc(ch), {}),
+               entry("quanx", "Quantumult X", "⭕️ 一款强大的自定义代理网络工具。",
+                     s + "/qx", {}, {}),
+               entry("stash", "Stash", "易用且强劲的规则代理工具，兼容Clash。", ch,
+                     "clash://install-config?url=" + enc(ch), {}),
                entry("loon", "Loon", "🎈 一款强大的网络调试工具。", s + "/lon", {}, {})}),
         group("android", "安卓",
               {entry("clashr", "Clash for Android", "🐱 基于规则集的跨平台隧道代理核心。", chr,
                      "clash://install-config?url=" + enc(chr) + "&name=" + encq(r), doc("android_clash")),
-               entry("surfboard", "Surfboard", "🏄🏿 安卓代理工具，兼容对标Surge配置。", sfd,
-                     "surfboard:///install-config?url=" + enc(sfd) + "&name=" + encq(r), {}),
+               entry("surfboard", "Surfboard", "🏄🏿 安卓代理工具，兼容对标Surge配置。",
+                     sfd, "surfboard:///install-config?url=" + enc(sfd) + "&name=" + encq(r), {}),
                entry("sagernet", "SagerNet", "适用于Android的通用代理工具链。", vrn, sagernet, {}),
                entry("anxray", "AnXray", "Xray团队基于SagerNet二次开发。", vrn, sagernet, {}),
                entry("v2rayng", "v2rayNG", "安卓代理工具，支持Xray/v2fly核心。", vrn,
@@ -78,93 +80,22 @@ QVariantList build(const QString &s, const QString &inviteCode, const QVariantMa
                      "clash://install-config?url=" + enc(ch), doc("windows_clash")),
                entry("v2rayn", "v2rayN", "一款运行在Windows平台的V2Ray客户端。", vrn, {}, {})}),
         group("mac", "macOS",
-              {entry("clash", "Clash", "🐱 基于规则集的跨平台隧道代理核心。", ch, "clash://install-config?url=" + enc(ch),
-                     doc("mac_clash")),
+              {entry("clash", "Clash", "🐱 基于规则集的跨平台隧道代理核心。", ch,
+                     "clash://install-config?url=" + enc(ch), doc("mac_clash")),
                entry("surge4", "Surge 4", "一款面向专业开发者的的网络代理工具。", s + "/sg4", {}, {})}),
         group("linux", "Linux",
-              {entry("trojanqt", "Trojan-QT", "一款跨平台的trojan协议图形化客户端。", s, {}, doc("linux_trojanqt"))}),
+              {entry("trojanqt", "Trojan-QT", "一款跨平台的trojan协议图形化客户端。", s, {},
+                     doc("linux_trojanqt"))}),
     };
 }
 
 } // namespace SubscribeList
 
-namespace {
+SubscribePage::SubscribePage(const Env &env, const RouteParams &)
+    : Page<SubscribeState>(env, SubscribeState{}, buildSubscribeReducer(), buildSubscribeEffect()) {}
 
-const Logger &log() {
-    return Logger::of(QStringLiteral("/node/settings/subscribe/effect"));
-}
-
-QString text(const QVariantMap &entry, const char *key) {
-    return entry.value(QString::fromLatin1(key)).toString();
-}
-
-bool _onTapCopyLinkAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
-    const QString url = text(entry, "url");
-    log().log("_onTapCopyLinkAction, 内容: " + url);
-    if (Clipboard *clipboard = ctx.env().platform.clipboard)
-        clipboard->setText(url);
-    Tools::showToast(ctx.env().toast, "已复制: " + url);
-    return true;
-}
-
-QCoro::Task<> oneKeyImport(Context<SubscribeState> ctx, QVariantMap entry) {
-    UrlOpener *opener = ctx.env().platform.urlOpener;
-    const QString install = text(entry, "install");
-    bool canOpen = false;
-    if (opener)
-        canOpen = co_await opener->canOpen(install);
-    if (!ctx.alive())
-        co_return;
-    if (!canOpen)
-        Tools::showToast(ctx.env().toast, QStringLiteral("打开中(如长时间无变化，请手动添加).."));
-    // Tried in any case: some systems cannot tell beforehand whether a scheme has a handler.
-    if (!opener || !opener->open(install))
-        Tools::showToast(ctx.env().toast, "无法打开 " + text(entry, "name") + "，请手动添加");
-}
-
-bool _onTapOneKeyImportAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
-    log().log("_onTapOneKeyImportAction, 内容: " + text(entry, "install"));
-    if (text(entry, "install").isEmpty())
-        return true;
-    ctx.spawn(oneKeyImport(ctx, entry));
-    return true;
-}
-
-// Tutorials come from the service: only web pages are handed to the browser.
-bool _onTapTutorialAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
-    const QString docUrl = text(entry, "docUrl");
-    log().log("_onTapTutorialAction, 内容: " + docUrl);
-    const QUrl url(docUrl);
-    UrlOpener *opener = ctx.env().platform.urlOpener;
-    const bool web = url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-    if (!web || !opener || !opener->open(docUrl))
-        Tools::showToast(ctx.env().toast, "无法打开链接: " + docUrl);
-    return true;
-}
-
-bool _onBackAction(const Context<SubscribeState> &ctx) {
-    NodeRoutes::back(ctx.env());
-    return true;
-}
-
-} // namespace
-
-std::unique_ptr<Page<SubscribeState>> makeSubscribePage(const Env &env) {
-    SubscribeState s;
-    if (const Global *g = env.global)
-        s.subscribeList = SubscribeList::build(g->userString(QStringLiteral("subscribe_link")),
-                                               g->userString(QStringLiteral("invite_code")), g->pageLinkData);
-    Effect<SubscribeState> effect;
-    effect.on(SubscribeAction::tapCopyLink, &_onTapCopyLinkAction)
-        .on(SubscribeAction::tapOneKeyImport, &_onTapOneKeyImportAction)
-        .on(SubscribeAction::tapTutorial, &_onTapTutorialAction)
-        .on(SubscribeAction::back, &_onBackAction);
-    return std::make_unique<Page<SubscribeState>>(env, std::move(s), Reducer<SubscribeState>(), std::move(effect));
-}
-
-SubscribeStore::SubscribeStore(Page<SubscribeState> *page, QObject *parent)
-    : PageStore(page, parent)
-    , m_page(page) {
+SubscribeStore::SubscribeStore(SubscribePage *page)
+    : StoreOf(page) {
     Logger::of(QStringLiteral("/node/settings/subscribe/view")).log(QStringLiteral("重构: 第三方客户端订阅"));
 }
 

@@ -3,12 +3,20 @@
 #include "SubscribeState.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"
+#include "routers/Router.h"
 
 #include <QtQml/qqmlregistration.h>
-#include <memory>
 
-/// The subscription page: the user's link in the form each known client reads.
-std::unique_ptr<Page<SubscribeState>> makeSubscribePage(const Env &env);
+class SubscribeStore;
+
+/// The subscription page ("/node/settings/subscribe"): the user's link in the form each known
+/// client reads.
+class SubscribePage : public Page<SubscribeState> {
+public:
+    using Store = SubscribeStore;
+    static constexpr const char *view = "qrc:/Pomarel/Node/SubscribeView.qml";
+    SubscribePage(const Env &env, const RouteParams &params);
+};
 
 namespace SubscribeList {
 /// enc(x): percent-encoded as a URI component.
@@ -20,20 +28,17 @@ QVariantList build(const QString &subscribeLink, const QString &inviteCode, cons
 } // namespace SubscribeList
 
 /// What SubscribeView.qml binds to.
-class SubscribeStore : public PageStore {
+class SubscribeStore : public StoreOf<SubscribePage> {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("Made with its page")
     Q_PROPERTY(QVariantList groups READ groups NOTIFY changed)
 public:
-    explicit SubscribeStore(Page<SubscribeState> *page, QObject *parent = nullptr);
-    QVariantList groups() const { return m_page->state().subscribeList; }
+    explicit SubscribeStore(SubscribePage *page);
+    QVariantList groups() const { return state().subscribeList; }
 
     Q_INVOKABLE void tapCopyLink(const QVariantMap &entry);
     Q_INVOKABLE void tapOneKeyImport(const QVariantMap &entry);
     Q_INVOKABLE void tapTutorial(const QVariantMap &entry);
     Q_INVOKABLE void back();
-
-private:
-    Page<SubscribeState> *m_page;
 };

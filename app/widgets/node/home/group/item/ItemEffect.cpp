@@ -2,16 +2,18 @@
 
 #include "../../NodeAction.h"
 #include "ItemAction.h"
-#include "NodeConnectStatus.h"
+#include "api/NodeCalls.h"
 #include "common/Api.h"
 #include "common/Clock.h"
 #include "common/Global.h"
 #include "common/Logger.h"
 #include "common/Network.h"
+#include "common/NodeConnectStatus.h"
 #include "common/ProxyService.h"
-#include "common/ScaffoldActions.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
+#include "session/Session.h"
+#include "widgets/home/scaffold/ScaffoldAction.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -31,7 +33,8 @@ QString nodeJsonForLog(const QVariantMap &node) {
     QVariantMap shown = node;
     if (shown.contains(QStringLiteral("password")))
         shown.insert(QStringLiteral("password"), QStringLiteral("******"));
-    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(shown)).toJson(QJsonDocument::Compact));
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(shown)).toJson(QJsonDocument::Compact));
 }
 
 // Measures one node and writes the figure into its current row.
@@ -96,38 +99,39 @@ bool _onPressItemAction(const QVariantMap &node, const Context<NodeState> &ctx) 
     const QString name = Tools::getStringValue(node, {QStringLiteral("name")});
     ctx.spawn(probeAfterPress(ctx, nodeId, Tools::getStringValue(node, {QStringLiteral("server_ip")}),
                               static_cast<int>(Tools::getIntValue(node, {QStringLiteral("server_port")}))));
-    Global *global = env.global;
-    if (!global)
+    const NodeState state = ctx.state();
+    if (!env.session)
         return true;
-    if (global->isSwitching()) {
+    if (state.isSwitchingProxy()) {
         log().log(QStringLiteral("_onPressItemAction, 正在切换中，跳过."));
         return true;
     }
-    log().log("_onPressItemAction, node: " + QString::number(nodeId) + ", " + name + ", detail: " + nodeJsonForLog(node));
+    log().log("_onPressItemAction, node: " + QString::number(nodeId) + ", " + name +
+              ", detail: " + nodeJsonForLog(node));
 
-    const QVariantMap previous = global->selectedNode();
+    const QVariantMap previous = state.session.selectedNode();
     const qint64 previousId = nodeIdOf(previous);
     if (nodeId == previousId) {
         log().log(QStringLiteral("_onPressItemAction, 已是当前节点，跳过."));
         return true;
     }
-    const bool connected = env.proxy && env.proxy->vpnIsOpen();
+    const bool connected = state.session.vpnIsOpen;
     const QString status = Tools::getStringValue(node, {QStringLiteral("connect_status")});
     if (connected && status != QLatin1String(NodeConnectStatus::normal)) {
         log().log(QStringLiteral("_onPressItemAction, 节点不可用: ") + status + "，跳过.");
-        ctx.broadcast(Action(ScaffoldAction::nodeConnectStatusInvalid,
-                             QVariantMap{
-                                 {QStringLiteral("title"), QStringLiteral("切换节点不成功")},
-                                 {QStringLiteral("body"), NodeConnectStatus::parseReason(status).value_or(QString())},
-                                 {QStringLiteral("node"), node},
-                             }));
+        ctx.broadcast(
+            Action(ScaffoldAction::nodeConnectStatusInvalid,
+                   QVariantMap{
+                       {QStringLiteral("title"), QStringLiteral("切换节点不成功")},
+                       {QStringLiteral("body"), NodeConnectStatus::parseReason(status).value_or(QString())},
+                       {QStringLiteral("node"), node},
+                   }));
         return true;
     }
 
-    global->localData.insert(QStringLiteral("selectedNode"), node);
+    env.session->setLocal(QStringLiteral("selectedNode"), node);
     if (previousId > 0) {
-        const NodeState s = ctx.state();
-        if (const ItemState *row = s.findItem(previousId))
+        if (const ItemState *row = state.findItem(previousId))
             ctx.dispatch(ItemActionCreator::itemUpdate(previousId, row->item));
     }
     ctx.dispatch(ItemActionCreator::itemUpdate(nodeId, node));
@@ -140,23 +144,20 @@ bool _onPressItemAction(const QVariantMap &node, const Context<NodeState> &ctx) 
 
 QCoro::Task<> collect(Context<NodeState> ctx, QVariantMap node) {
     const qint64 nodeId = nodeIdOf(node);
-    RequestOptions options;
-    options.needReturnRaw = true;
-    options.toastMessageDisplayMs = ItemTiming::collectToastMs;
-    options.params = QVariantMap{{QStringLiteral("node_id"), nodeId}};
-    const QVariantMap result = co_await ctx.env().api->invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/node/collect"), options);
+    QCoro::Task<NodeCalls::CollectResult> call =
+        NodeCalls::collect(*ctx.env().api, nodeId, ItemTiming::collectToastMs);
+    const NodeCalls::CollectResult result = co_await call;
     if (!ctx.alive())
         co_return;
     ctx.dispatch(ItemActionCreator::netCollectingItem(nodeId, false));
-    if (!Api::isResponseOk(result))
+    if (!result.ok)
         co_return;
     if (Global *global = ctx.env().global)
-        global->updateData(result.value(QString::fromLatin1(Api::rawResponseKey)).toString());
+        global->updateData(result.globalDataRaw);
     const NodeState s = ctx.state();
     const ItemState *row = s.findItem(nodeId);
     QVariantMap item = row ? row->item : node;
-    item.insert(QStringLiteral("is_collected"),
-                Tools::getBoolValue(result, {QStringLiteral("data"), QStringLiteral("current_item_is_collected")}));
+    item.insert(QStringLiteral("is_collected"), result.isCollected);
     ctx.dispatch(ItemActionCreator::itemUpdate(nodeId, item));
 }
 
@@ -187,8 +188,9 @@ void startLatencyProbes(const Context<NodeState> &ctx) {
     probes.reserve(s.nodeCount());
     for (const GroupState &g : s.groups)
         for (const ItemState &i : g.items)
-            probes.push_back(Probe{i.nodeId, Tools::getStringValue(i.item, {QStringLiteral("server_ip")}),
-                                   static_cast<int>(Tools::getIntValue(i.item, {QStringLiteral("server_port")})), i.sequence});
+            probes.push_back(Probe{
+                i.nodeId, Tools::getStringValue(i.item, {QStringLiteral("server_ip")}),
+                static_cast<int>(Tools::getIntValue(i.item, {QStringLiteral("server_port")})), i.sequence});
     if (!probes.isEmpty())
         ctx.spawn(runProbeRound(ctx, s.generation, std::move(probes)));
 }

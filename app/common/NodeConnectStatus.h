@@ -11,8 +11,7 @@ inline constexpr const char *banNoTime = "BAN_NO_TIME";
 inline constexpr const char *banLowLevel = "BAN_LOW_LEVEL";
 inline constexpr const char *banFlowExhaust = "BAN_FLOW_EXHAUST";
 
-/// The reason shown to the user; nullopt for a status this client does not know. Defined with
-/// the account checks (widgets/home/checker), which show the same reasons.
+/// The reason shown to the user; nullopt for a status this client does not know.
 std::optional<QString> parseReason(const QString &status);
 
 } // namespace NodeConnectStatus

@@ -1,0 +1,4 @@
+#pragma once
+
+/// Application state reported with Lifecycle::didChangeAppLifecycleState.
+enum class AppLifecycleState { resumed, inactive, paused, detached };

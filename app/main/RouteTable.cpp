@@ -1,0 +1,29 @@
+#include "main/RouteTable.h"
+
+#include "routers/Router.h"
+#include "widgets/home/guide/GuidePage.h"
+#include "widgets/home/mine/MinePage.h"
+#include "widgets/home/not_found/NotFoundPage.h"
+#include "widgets/home/scaffold/HomeScaffoldPage.h"
+#include "widgets/home/splash/SplashPage.h"
+#include "widgets/node/home/NodeHomePage.h"
+#include "widgets/node/settings/NodeSettingsPage.h"
+#include "widgets/node/settings/subscribe/SubscribePage.h"
+
+namespace Routes {
+
+void configureRoutes(Router &router) {
+    // In the table's order. A path not listed here shows the not-found page; a screen joins the
+    // program with one line here.
+    router.define(QStringLiteral("/"), screen<HomeSplashPage>());
+    router.define(QStringLiteral("/home/guide"), screen<HomeGuidePage>());
+    router.define(QStringLiteral("/home/scaffold"), screen<HomeScaffoldPage>());
+    router.define(QStringLiteral("/node/home"), screen<NodeHomePage>());
+    router.define(QStringLiteral("/node/settings"), screen<NodeSettingsPage>());
+    router.define(QStringLiteral("/node/settings/subscribe"), screen<SubscribePage>());
+    // Tab 1 of the scaffold only: in the registry, but no route reaches it.
+    router.registerPage(QStringLiteral("/user/home"), screen<UserMinePage>());
+    router.setNotFound(screen<NotFoundPage>());
+}
+
+} // namespace Routes

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "GuideState.h"
+#include "framework/Effect.h"
+
+Effect<GuideState> buildGuideEffect();

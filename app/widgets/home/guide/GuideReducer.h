@@ -1,0 +1,6 @@
+#pragma once
+
+#include "GuideState.h"
+#include "framework/Reducer.h"
+
+Reducer<GuideState> buildGuideReducer();

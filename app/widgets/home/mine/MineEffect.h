@@ -1,0 +1,6 @@
+#pragma once
+
+#include "MineState.h"
+#include "framework/Effect.h"
+
+Effect<MineState> buildMineEffect();

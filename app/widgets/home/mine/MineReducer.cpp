@@ -1,0 +1,5 @@
+#include "MineReducer.h"
+
+Reducer<MineState> buildMineReducer() {
+    return Reducer<MineState>().followSession(&MineState::session);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "MineState.h"
+#include "framework/Reducer.h"
+
+Reducer<MineState> buildMineReducer();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "NotFoundState.h"
+#include "framework/Effect.h"
+
+Effect<NotFoundState> buildNotFoundEffect();

@@ -1,0 +1,5 @@
+#include "SplashReducer.h"
+
+Reducer<SplashState> buildSplashReducer() {
+    return Reducer<SplashState>().followSession(&SplashState::session);
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "SplashState.h"
+#include "framework/Reducer.h"
+
+Reducer<SplashState> buildSplashReducer();

@@ -1,0 +1,78 @@
+#include "SubscribeEffect.h"
+
+#include "../../NodeRoutes.h"
+#include "SubscribeAction.h"
+#include "common/Logger.h"
+#include "common/Tools.h"
+#include "framework/Env.h"
+#include "platform/SystemServices.h"
+
+namespace {
+
+const Logger &log() {
+    return Logger::of(QStringLiteral("/node/settings/subscribe/effect"));
+}
+
+QString text(const QVariantMap &entry, const char *key) {
+    return entry.value(QString::fromLatin1(key)).toString();
+}
+
+bool _onTapCopyLinkAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
+    const QString url = text(entry, "url");
+    log().log("_onTapCopyLinkAction, 内容: " + url);
+    if (Clipboard *clipboard = ctx.env().platform.clipboard)
+        clipboard->setText(url);
+    Tools::showToast(ctx.env().toast, "已复制: " + url);
+    return true;
+}
+
+QCoro::Task<> oneKeyImport(Context<SubscribeState> ctx, QVariantMap entry) {
+    UrlOpener *opener = ctx.env().platform.urlOpener;
+    const QString install = text(entry, "install");
+    bool canOpen = false;
+    if (opener)
+        canOpen = co_await opener->canOpen(install);
+    if (!ctx.alive())
+        co_return;
+    if (!canOpen)
+        Tools::showToast(ctx.env().toast, QStringLiteral("打开中(如长时间无变化，请手动添加).."));
+    // Tried in any case: some systems cannot tell beforehand whether a scheme has a handler.
+    if (!opener || !opener->open(install))
+        Tools::showToast(ctx.env().toast, "无法打开 " + text(entry, "name") + "，请手动添加");
+}
+
+bool _onTapOneKeyImportAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
+    log().log("_onTapOneKeyImportAction, 内容: " + text(entry, "install"));
+    if (text(entry, "install").isEmpty())
+        return true;
+    ctx.spawn(oneKeyImport(ctx, entry));
+    return true;
+}
+
+// Tutorials come from the service: only web pages are handed to the browser.
+bool _onTapTutorialAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
+    const QString docUrl = text(entry, "docUrl");
+    log().log("_onTapTutorialAction, 内容: " + docUrl);
+    const QUrl url(docUrl);
+    UrlOpener *opener = ctx.env().platform.urlOpener;
+    const bool web =
+        url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
+    if (!web || !opener || !opener->open(docUrl))
+        Tools::showToast(ctx.env().toast, "无法打开链接: " + docUrl);
+    return true;
+}
+
+bool _onBackAction(const Context<SubscribeState> &ctx) {
+    NodeRoutes::back(ctx.env());
+    return true;
+}
+
+} // namespace
+
+Effect<SubscribeState> buildSubscribeEffect() {
+    return Effect<SubscribeState>()
+        .on(SubscribeAction::tapCopyLink, &_onTapCopyLinkAction)
+        .on(SubscribeAction::tapOneKeyImport, &_onTapOneKeyImportAction)
+        .on(SubscribeAction::tapTutorial, &_onTapTutorialAction)
+        .on(SubscribeAction::back, &_onBackAction);
+}
