@@ -4,6 +4,7 @@
 #include "widgets/home/scaffold/ScaffoldAction.h"
 #include "widgets/node/home/NodeAction.h"
 #include "widgets/node/home/NodeHomePage.h"
+#include "widgets/node/home/NodeReducer.h"
 #include "widgets/node/home/NodeStateBuilder.h"
 #include "widgets/node/home/checkin/DailyCheckInAction.h"
 #include "widgets/node/home/group/GroupAction.h"
@@ -117,21 +118,40 @@ TEST(NodeBuild, SelectionRefreshedDroppedOrUntouched) {
     EXPECT_TRUE(w.world.preferences.values["localData"].contains("\"selectedNode\":{}"));
 }
 
+// The reducer alone: no service, no page.
 TEST(NodeHome, ReducersAndLooks) {
+    const Reducer<NodeState> reduce = buildNodeReducer();
+    NodeState r = reduce(NodeState{}, NodeActionCreator::setAnnouncementMessage({{"concat_text", "x"}}, 3));
+    EXPECT_EQ(r.announcement.toMap().value("concat_text"), "x");
+    EXPECT_EQ(r.unreadMessages, 3);
+    r = reduce(r, NodeActionCreator::netReloadingNodeData(true));
+    EXPECT_TRUE(r.isReloading);
+    EXPECT_EQ(NodeHomeLook::body(r, false), NodeHomeLook::Body::loading);
+    r = reduce(r, NodeActionCreator::netReloadingNodeData(false));
+    r = reduce(r, NodeActionCreator::setReloadNodeResult(false));
+    EXPECT_TRUE(r.reloadFailed);
+    EXPECT_EQ(NodeHomeLook::emptyText(r), "获取节点出错，请点击重试");
+    EXPECT_EQ(NodeHomeLook::body(r, true), NodeHomeLook::Body::empty);
+    r = reduce(r, NodeActionCreator::pullToRefresh());
+    EXPECT_EQ(r.refreshEnds, 1);
+    // A fresh build takes the place of the state; the pull's count carries on.
+    NodeState fresh;
+    fresh.generation = 7;
+    r = reduce(r, NodeActionCreator::rebuildState(fresh));
+    EXPECT_EQ(r.generation, 7);
+    EXPECT_EQ(r.refreshEnds, 1);
+    EXPECT_FALSE(r.reloadFailed);
+    EXPECT_EQ(reduce(r, NodeActionCreator::selectNode(5)).selectedNodeId, 5);
+    const SessionData session{.switching = true};
+    EXPECT_TRUE(reduce(r, Action(SessionAction::changed, session)).isSwitchingProxy());
+}
+
+TEST(NodeHome, PullAndReloadOnThePage) {
     NodeWorld w;
     w.global.session().update([&](SessionData &d) { d.nodeGroups = groups({{node(1, "a")}}); });
     HomePage p(w);
-    p.page->dispatch(NodeActionCreator::setAnnouncementMessage({{"concat_text", "x"}}, 3));
-    EXPECT_EQ(p.state().announcementChanges, 1);
-    EXPECT_EQ(p.state().unreadMessages, 3);
-    p.page->dispatch(NodeActionCreator::netReloadingNodeData(true));
-    EXPECT_TRUE(p.state().isReloading);
-    EXPECT_EQ(NodeHomeLook::body(p.state(), false), NodeHomeLook::Body::loading);
-    p.page->dispatch(NodeActionCreator::netReloadingNodeData(false));
     p.page->dispatch(NodeActionCreator::setReloadNodeResult(false));
     EXPECT_TRUE(p.state().reloadFailed);
-    EXPECT_EQ(NodeHomeLook::emptyText(p.state()), "获取节点出错，请点击重试");
-    EXPECT_EQ(NodeHomeLook::body(p.state(), true), NodeHomeLook::Body::empty);
     // The pull closes its indicator at once; the forced refresh it starts lands on its own.
     p.page->dispatch(NodeActionCreator::pullToRefresh());
     EXPECT_EQ(p.state().refreshEnds, 1);
@@ -147,7 +167,9 @@ TEST(NodeHome, ReducersAndLooks) {
     EXPECT_EQ(p.state().refreshEnds, 1);
     EXPECT_EQ(NodeHomeLook::emptyText(p.state()), "暂无可用节点");
     EXPECT_EQ(NodeHomeLook::body(p.state(), false), NodeHomeLook::Body::list);
+}
 
+TEST(NodeHome, Looks) {
     NodeState s;
     s.announcement = QVariantMap{{"concat_text", "公告"}};
     struct Case {
@@ -352,8 +374,9 @@ TEST(NodeCheckIn, FirstSecondAndLosingCheckIn) {
     HomePage p(w);
     ASSERT_FALSE(w.global.userBool("is_checked_in"));
 
+    ActionLog log(p.page.get());
     p.page->dispatch(DailyCheckInActionCreator::pressDailyCheckIn());
-    EXPECT_EQ(p.state().checkInChanges, 1);
+    EXPECT_EQ(log.count(DailyCheckInAction::pressDailyCheckIn), 1);
     ASSERT_EQ(w.world.dialogs.shown.size(), 1);
     EXPECT_EQ(w.world.dialogs.shown[0].title, "每天点一下，续命~");
     EXPECT_EQ(w.world.dialogs.shown[0].headerStyle, "GREEN");
@@ -419,8 +442,7 @@ TEST(NodeAnnouncement, MarkReadUpdatesCountAndMessage) {
     EXPECT_EQ(d.noText, "查看更多");
     const qint64 before = p.state().unreadMessages;
     w.world.dialogs.press("yes");
-    ASSERT_TRUE(w.runUntil([&] { return p.state().announcementChanges == 1; }));
-    EXPECT_EQ(p.state().unreadMessages, before - 1);
+    ASSERT_TRUE(w.runUntil([&] { return p.state().unreadMessages == before - 1; }));
     EXPECT_EQ(w.global.countUnreadMessage(), before - 1);
     EXPECT_NE(p.state().announcement.toMap().value("message_id"), first.value("message_id"));
 
@@ -430,6 +452,6 @@ TEST(NodeAnnouncement, MarkReadUpdatesCountAndMessage) {
     w.world.dialogs.press("yes");
     ASSERT_TRUE(w.runUntil([&] { return w.api._apiHostRetryMap.value(w.server->baseUrl()) > 0; }));
     w.settle();
-    EXPECT_EQ(p.state().announcementChanges, 1);
+    EXPECT_EQ(p.state().unreadMessages, before - 1);
     EXPECT_TRUE(w.world.toast.texts.isEmpty());
 }

@@ -33,7 +33,8 @@ struct NodeActionCreator {
     static Action pullToRefresh() { return Action(NodeAction::pullToRefresh); }
     static Action pressAnnouncementMessage() { return Action(NodeAction::pressAnnouncementMessage); }
     static Action reloadNodeData(bool needFetchData = true) {
-        return Action(NodeAction::reloadNodeData, QVariantMap{{QStringLiteral("needFetchData"), needFetchData}});
+        return Action(NodeAction::reloadNodeData,
+                      QVariantMap{{QStringLiteral("needFetchData"), needFetchData}});
     }
     static Action updateMainUI() { return Action(NodeAction::updateMainUI); }
     static Action rebuildState(NodeState state) { return Action(NodeAction::rebuildState, std::move(state)); }

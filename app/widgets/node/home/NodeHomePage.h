@@ -51,7 +51,6 @@ class NodeHomeStore : public StoreOf<NodeHomePage> {
     Q_PROPERTY(bool showAnnouncement READ showAnnouncement NOTIFY changed)
     Q_PROPERTY(QString announcementText READ announcementText NOTIFY changed)
     Q_PROPERTY(int announcementSpeed READ announcementSpeed NOTIFY changed)
-    Q_PROPERTY(int announcementChanges READ announcementChanges NOTIFY changed)
     Q_PROPERTY(QString announcementTooltip READ announcementTooltip CONSTANT)
     Q_PROPERTY(QString body READ body NOTIFY changed)
     Q_PROPERTY(QString emptyText READ emptyText NOTIFY changed)
@@ -73,7 +72,6 @@ public:
     bool showAnnouncement() const;
     QString announcementText() const;
     int announcementSpeed() const;
-    int announcementChanges() const { return state().announcementChanges; }
     QString announcementTooltip() const;
     QString body() const;
     QString emptyText() const;

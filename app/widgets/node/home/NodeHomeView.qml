@@ -142,8 +142,8 @@ Rectangle {
         ToolTip.visible: announcementArea.containsMouse
         ToolTip.text: view.store.announcementTooltip
         // A new message starts from its beginning.
-        property int changes: view.store.announcementChanges
-        onChangesChanged: if (scroll.running) scroll.restart()
+        property string shownText: view.store.announcementText
+        onShownTextChanged: if (scroll.running) scroll.restart()
     }
 
     Item {

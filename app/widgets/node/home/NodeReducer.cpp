@@ -1,7 +1,6 @@
 #include "NodeReducer.h"
 
 #include "NodeAction.h"
-#include "checkin/DailyCheckInAction.h"
 #include "common/Logger.h"
 
 namespace {
@@ -14,7 +13,6 @@ NodeState _onSetAnnouncementMessage(const NodeState &s, const AnnouncementUpdate
     NodeState next = s;
     next.announcement = p.message;
     next.unreadMessages = p.unreadMessages;
-    ++next.announcementChanges;
     return next;
 }
 
@@ -40,22 +38,14 @@ NodeState _onPullToRefresh(const NodeState &s) {
 
 NodeState _onRebuildState(const NodeState &s, const NodeState &fresh) {
     NodeState next = fresh;
-    // Counters only ever grow, so a view that watches them never misses a change.
+    // The pull's end count only ever grows, so a view that watches it never misses one.
     next.refreshEnds = s.refreshEnds;
-    next.announcementChanges = s.announcementChanges;
-    next.checkInChanges = s.checkInChanges;
     return next;
 }
 
 NodeState _onSelectNode(const NodeState &s, const qint64 &nodeId) {
     NodeState next = s;
     next.selectedNodeId = nodeId;
-    return next;
-}
-
-NodeState _onPressDailyCheckIn(const NodeState &s) {
-    NodeState next = s;
-    ++next.checkInChanges;
     return next;
 }
 
@@ -69,6 +59,5 @@ Reducer<NodeState> buildNodeReducer() {
         .on(NodeAction::pullToRefresh, &_onPullToRefresh)
         .on(NodeAction::rebuildState, &_onRebuildState)
         .on(NodeAction::selectNode, &_onSelectNode)
-        .on(DailyCheckInAction::pressDailyCheckIn, &_onPressDailyCheckIn)
         .followSession(&NodeState::session);
 }

@@ -12,16 +12,14 @@ struct NodeState {
     QList<GroupState> groups;
     bool isReloading = false;
     bool reloadFailed = false;
-    int announcementChanges = 0;
     qint64 unreadMessages = 0;
     /// The node the local data selects (0: none); rows compare with it for their chosen mark.
     qint64 selectedNodeId = 0;
-    /// Raised each time the pull indicator must close.
+    /// Raised each time the pull indicator must close: the one event the view takes from the
+    /// state, since a pull's end is no value of the data shown.
     int refreshEnds = 0;
     /// Raised by every build; a latency probe of an older build does not start.
     int generation = 0;
-    /// Raised when the check-in entry must redraw.
-    int checkInChanges = 0;
     /// The session the page shows; a build records the one it was built from.
     SessionData session;
     bool operator==(const NodeState &) const = default;
