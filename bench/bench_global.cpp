@@ -1,6 +1,6 @@
 // Applying a global data body: parse the raw text, copy its sections into Global (the selected node
 // walk included) and save the local data, for node lists of growing size.
-#include "common/Global.h"
+#include "session/Global.h"
 #include "framework/Env.h"
 #include "platform/Preferences.h"
 #include "session/Session.h"

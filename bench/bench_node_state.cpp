@@ -1,5 +1,5 @@
 #include "PublishedNodes.h"
-#include "common/Global.h"
+#include "session/Global.h"
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
 #include "framework/RowListModel.h"

@@ -2,7 +2,7 @@
 // built from 500 published nodes, scrolled from top to bottom. Prints the peak RSS in MB.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss [nodes]
 #include "PublishedNodes.h"
-#include "common/Global.h"
+#include "session/Global.h"
 #include "framework/Broadcaster.h"
 #include "framework/Env.h"
 #include "framework/RowListModel.h"

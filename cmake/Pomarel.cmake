@@ -1,10 +1,16 @@
 # Helpers shared by every CMakeLists of the tree.
 
 # The App library is one shared library. Non-QML folders add their sources to it with
-# pomarel_app_sources(); every screen area is a static QML module made by pomarel_add_area(),
+# pomarel_app_sources() or, below the page framework, to pomarel_core; every screen area is a static QML module made by pomarel_add_area(),
 # linked whole into App, and its plugin is imported by app/main.
 function(pomarel_app_sources)
     target_sources(App PRIVATE ${ARGN})
+endfunction()
+
+# The folders of pomarel_core (the service and data code, without Qt Gui or Qt Quick) add theirs
+# with pomarel_core_sources().
+function(pomarel_core_sources)
+    target_sources(pomarel_core PRIVATE ${ARGN})
 endfunction()
 
 # pomarel_add_area(<target> URI <uri> [PAGES <dir>...] [SOURCES ...] [QML_FILES ...] [RESOURCES ...])

@@ -1,6 +1,6 @@
 #include "api/NodeCalls.h"
 
-#include "common/Api.h"
+#include "api/Api.h"
 #include "common/Tools.h"
 
 namespace NodeCalls {

@@ -1,6 +1,6 @@
 #include "api/UserCalls.h"
 
-#include "common/Api.h"
+#include "api/Api.h"
 #include "common/Tools.h"
 
 namespace UserCalls {

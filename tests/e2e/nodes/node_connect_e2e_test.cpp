@@ -4,9 +4,9 @@
 // loopback; the host's real channel, handler, v2ray, privoxy and helper (keyfile gsettings
 // backend) carry the connection.
 #include "DevServer.h"
-#include "common/CloudApi.h"
-#include "common/Global.h"
-#include "common/ProxyService.h"
+#include "api/CloudApi.h"
+#include "session/Global.h"
+#include "proxy/ProxyService.h"
 #include "host/ChannelThread.h"
 #include "host/ProxyServiceHandler.h"
 #include "host/QtProxyChannel.h"

@@ -2,12 +2,12 @@
 // scaffold, dialogs, toasts and the not-found page, each saved as a screenshot in both themes.
 
 #include "DevServer.h"
-#include "common/Global.h"
-#include "common/ProxyService.h"
+#include "session/Global.h"
+#include "proxy/ProxyService.h"
 #include "common/Tools.h"
-#include "common/ui/OverlayModels.h"
-#include "common/ui/ThemeManager.h"
-#include "common/ui/UiKit.h"
+#include "ui/OverlayModels.h"
+#include "ui/ThemeManager.h"
+#include "ui/UiKit.h"
 #include "main/AppRoot.h"
 #include "routers/Navigator.h"
 #include "support/FakeProxyChannel.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/Api.h"
-#include "common/CloudApi.h"
-#include "common/Global.h"
-#include "common/LinuxClientInfo.h"
+#include "api/Api.h"
+#include "api/CloudApi.h"
+#include "session/Global.h"
+#include "api/LinuxClientInfo.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/PageBase.h"

@@ -1,4 +1,4 @@
-#include "common/desktop/DesktopTrayMenu.h"
+#include "desktop/DesktopTrayMenu.h"
 #include "host/QtSystemServices.h"
 #include "host/QtTrayService.h"
 #include "host/QtWindowManager.h"

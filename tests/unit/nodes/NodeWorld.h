@@ -1,12 +1,12 @@
 #pragma once
 
 #include "DevServer.h"
-#include "common/Api.h"
-#include "common/CloudApi.h"
-#include "common/Global.h"
-#include "common/LinuxClientInfo.h"
-#include "common/Network.h"
-#include "common/ProxyService.h"
+#include "api/Api.h"
+#include "api/CloudApi.h"
+#include "session/Global.h"
+#include "api/LinuxClientInfo.h"
+#include "proxy/Network.h"
+#include "proxy/ProxyService.h"
 #include "support/FakeProxyChannel.h"
 #include "support/Recording.h"
 #include "support/Tasks.h"

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "common/Global.h"
-#include "common/Network.h"
-#include "common/ProxyService.h"
-#include "common/desktop/DesktopTrayMenu.h"
+#include "session/Global.h"
+#include "proxy/Network.h"
+#include "proxy/ProxyService.h"
+#include "desktop/DesktopTrayMenu.h"
 #include "support/FakeProxyChannel.h"
 #include "support/Recording.h"
 #include "support/Tasks.h"

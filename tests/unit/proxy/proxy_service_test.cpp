@@ -1,5 +1,5 @@
 #include "ProxyTestWorld.h"
-#include "common/ProxyMode.h"
+#include "proxy/ProxyMode.h"
 #include "common/Settings.h"
 #include "support/LogCapture.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/Global.h"
-#include "common/ProxyService.h"
+#include "session/Global.h"
+#include "proxy/ProxyService.h"
 #include "common/Settings.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"

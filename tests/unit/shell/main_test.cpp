@@ -1,5 +1,5 @@
 #include "ShellWorld.h"
-#include "common/ui/Adapt.h"
+#include "ui/Adapt.h"
 #include "main/MyAppPage.h"
 #include "support/Recording.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"

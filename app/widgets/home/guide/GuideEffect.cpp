@@ -1,7 +1,7 @@
 #include "GuideEffect.h"
 
 #include "GuideAction.h"
-#include "common/Global.h"
+#include "session/Global.h"
 #include "common/Logger.h"
 #include "routers/Navigator.h"
 

@@ -4,7 +4,7 @@
 #include "GuideEffect.h"
 #include "GuideLogic.h"
 #include "GuideReducer.h"
-#include "common/ui/Assets.h"
+#include "ui/Assets.h"
 #include "l10n/TransLocalizations.h"
 
 HomeGuidePage::HomeGuidePage(const Env &env, const RouteParams &)

@@ -1,7 +1,7 @@
 #include "MineEffect.h"
 
 #include "MineAction.h"
-#include "common/ui/ThemeManager.h"
+#include "ui/ThemeManager.h"
 #include "framework/Env.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include "ScaffoldAction.h"
 #include "ScaffoldEffect.h"
 #include "ScaffoldReducer.h"
-#include "common/ui/Assets.h"
+#include "ui/Assets.h"
 #include "framework/Env.h"
 #include "routers/Navigator.h"
 

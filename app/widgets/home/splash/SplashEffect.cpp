@@ -1,7 +1,7 @@
 #include "SplashEffect.h"
 
 #include "common/Clock.h"
-#include "common/Global.h"
+#include "session/Global.h"
 #include "common/Logger.h"
 #include "routers/Navigator.h"
 

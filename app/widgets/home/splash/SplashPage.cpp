@@ -2,7 +2,7 @@
 
 #include "SplashEffect.h"
 #include "SplashReducer.h"
-#include "common/ui/Assets.h"
+#include "ui/Assets.h"
 
 HomeSplashPage::HomeSplashPage(const Env &env, const RouteParams &)
     : Page<SplashState>(env, SplashState{}, buildSplashReducer(), buildSplashEffect()) {}

@@ -1,6 +1,6 @@
 #include "NodeStateBuilder.h"
 
-#include "common/Network.h"
+#include "proxy/Network.h"
 #include "common/Tools.h"
 #include "framework/Env.h"
 #include "session/Session.h"

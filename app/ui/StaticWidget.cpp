@@ -1,7 +1,7 @@
-#include "common/ui/StaticWidget.h"
+#include "ui/StaticWidget.h"
 
-#include "common/ui/Assets.h"
-#include "common/ui/ColorCss.h"
+#include "ui/Assets.h"
+#include "ui/ColorCss.h"
 
 #include <QVariantMap>
 

@@ -1,4 +1,4 @@
-#include "common/ui/StaticDialog.h"
+#include "ui/StaticDialog.h"
 
 namespace StaticDialog {
 

@@ -1,4 +1,4 @@
-#include "common/ui/Adapt.h"
+#include "ui/Adapt.h"
 
 Adapt::Adapt(QObject *parent)
     : QObject(parent) {}

@@ -1,4 +1,4 @@
-#include "common/ui/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 #include "common/Logger.h"
 #include "platform/Preferences.h"

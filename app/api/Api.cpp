@@ -1,7 +1,7 @@
-#include "common/Api.h"
+#include "api/Api.h"
 
 #include "build_config.h"
-#include "common/ClientInfo.h"
+#include "api/ClientInfo.h"
 #include "common/Encrypt.h"
 #include "common/Json.h"
 #include "common/Logger.h"

@@ -1,9 +1,9 @@
-#include "common/Global.h"
+#include "session/Global.h"
 
 #include "build_config.h"
-#include "common/Api.h"
+#include "api/Api.h"
 #include "common/Clock.h"
-#include "common/CloudApi.h"
+#include "api/CloudApi.h"
 #include "common/Json.h"
 #include "common/Logger.h"
 #include "common/Settings.h"

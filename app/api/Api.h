@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/HttpTransport.h"
+#include "api/HttpTransport.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -1,7 +1,7 @@
-#include "common/ui/OverlayModels.h"
+#include "ui/OverlayModels.h"
 
 #include "common/Tools.h"
-#include "common/ui/StaticDialog.h"
+#include "ui/StaticDialog.h"
 #include "framework/RowListModel.h"
 #include "platform/SystemServices.h"
 

@@ -1,4 +1,4 @@
-#include "common/ui/RefreshLoadingCss.h"
+#include "ui/RefreshLoadingCss.h"
 
 namespace RefreshLoadingCss {
 

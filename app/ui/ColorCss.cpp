@@ -1,4 +1,4 @@
-#include "common/ui/ColorCss.h"
+#include "ui/ColorCss.h"
 
 #include "common/Tools.h"
 

@@ -1,4 +1,4 @@
-#include "common/ProxyMode.h"
+#include "proxy/ProxyMode.h"
 
 #include "common/Tools.h"
 

@@ -1,4 +1,4 @@
-#include "common/HttpTransport.h"
+#include "api/HttpTransport.h"
 
 #include <QCoroSignal>
 #include <QHttpMultiPart>

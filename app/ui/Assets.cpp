@@ -1,4 +1,4 @@
-#include "common/ui/Assets.h"
+#include "ui/Assets.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/UiTheme.h"
+#include "ui/UiTheme.h"
 
 #include <QColor>
 #include <QObject>

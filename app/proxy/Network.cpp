@@ -1,7 +1,7 @@
-#include "common/Network.h"
+#include "proxy/Network.h"
 
 #include "common/Logger.h"
-#include "common/ProxyService.h"
+#include "proxy/ProxyService.h"
 #include "common/Random.h"
 #include "common/Tools.h"
 #include "common/Validator.h"

@@ -1,4 +1,4 @@
-#include "common/ui/IntlText.h"
+#include "ui/IntlText.h"
 
 namespace IntlText {
 

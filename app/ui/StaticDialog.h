@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ui/StaticWidget.h"
+#include "ui/StaticWidget.h"
 #include "platform/UiServices.h"
 
 #include <QVariantMap>

@@ -1,7 +1,7 @@
-#include "common/CloudApi.h"
+#include "api/CloudApi.h"
 
 #include "build_config.h"
-#include "common/Api.h"
+#include "api/Api.h"
 #include "common/Logger.h"
 #include "common/Settings.h"
 #include "common/Tools.h"

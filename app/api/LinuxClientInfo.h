@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/ClientInfo.h"
+#include "api/ClientInfo.h"
 #include "platform/Platform.h"
 #include "platform/SystemServices.h"
 

@@ -1,8 +1,8 @@
-#include "common/ui/UiTheme.h"
+#include "ui/UiTheme.h"
 
 #include "common/Kplatform.h"
 #include "common/Logger.h"
-#include "common/ui/ThemeManager.h"
+#include "ui/ThemeManager.h"
 
 namespace UiTheme {
 

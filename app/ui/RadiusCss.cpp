@@ -1,4 +1,4 @@
-#include "common/ui/RadiusCss.h"
+#include "ui/RadiusCss.h"
 
 namespace RadiusCss {
 

@@ -1,15 +1,15 @@
-#include "common/ui/UiKit.h"
+#include "ui/UiKit.h"
 
-#include "common/ui/Adapt.h"
-#include "common/ui/Assets.h"
-#include "common/ui/ColorCss.h"
-#include "common/ui/DecorationCss.h"
-#include "common/ui/IntlText.h"
-#include "common/ui/OverlayModels.h"
-#include "common/ui/RadiusCss.h"
-#include "common/ui/RefreshLoadingCss.h"
-#include "common/ui/StaticWidget.h"
-#include "common/ui/ThemeManager.h"
+#include "ui/Adapt.h"
+#include "ui/Assets.h"
+#include "ui/ColorCss.h"
+#include "ui/DecorationCss.h"
+#include "ui/IntlText.h"
+#include "ui/OverlayModels.h"
+#include "ui/RadiusCss.h"
+#include "ui/RefreshLoadingCss.h"
+#include "ui/StaticWidget.h"
+#include "ui/ThemeManager.h"
 
 #include <QHash>
 #include <QJSValue>

@@ -1,4 +1,4 @@
-#include "common/LinuxClientInfo.h"
+#include "api/LinuxClientInfo.h"
 
 #include "common/Tools.h"
 

@@ -1,4 +1,4 @@
-#include "common/ui/DecorationCss.h"
+#include "ui/DecorationCss.h"
 
 InputBorder InputDecoration::border(bool focused, bool error) const {
     const QColor red = QColor::fromRgba(DecorationCss::errorColor);
