@@ -1,7 +1,7 @@
 // Applying a global data body: parse the raw text, copy its sections into Global (the selected node
 // walk included) and save the local data, for node lists of growing size.
-#include "session/Global.h"
-#include "framework/Env.h"
+#include "data/Global.h"
+#include "common/Env.h"
 #include "platform/Preferences.h"
 #include "session/Session.h"
 

@@ -2,9 +2,9 @@
 // built from 500 published nodes, scrolled from top to bottom. Prints the peak RSS in MB.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss [nodes]
 #include "PublishedNodes.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "framework/Broadcaster.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "framework/RowListModel.h"
 #include "session/Session.h"
 #include "widgets/node/home/NodeHomePage.h"

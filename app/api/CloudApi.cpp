@@ -5,7 +5,7 @@
 #include "common/Logger.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "session/Session.h"
 
 #include <QJsonDocument>

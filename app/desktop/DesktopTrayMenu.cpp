@@ -9,7 +9,7 @@
 #include "common/Tools.h"
 #include "ui/Assets.h"
 #include "framework/Broadcaster.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "platform/Preferences.h"
 #include "platform/UiServices.h"
 #include "platform/WindowManager.h"

@@ -2,7 +2,7 @@
 
 #include "framework/Action.h"
 #include "framework/Broadcaster.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 
 #include <QCoro/QCoroTask>
 #include <functional>

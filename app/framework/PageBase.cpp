@@ -1,7 +1,7 @@
 #include "framework/PageBase.h"
 
 #include "framework/Broadcaster.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "session/Session.h"
 
 PageBase::PageBase(const Env &env, QObject *parent)

@@ -3,7 +3,7 @@
 #include "api/Api.h"
 #include "common/Clock.h"
 #include "api/CloudApi.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "api/LinuxClientInfo.h"
 #include "proxy/Network.h"
 #include "proxy/ProxyService.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/Broadcaster.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "platform/Platform.h"
 
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 #include "common/Kplatform.h"
 #include "common/Logger.h"
 #include "common/Tools.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "platform/SystemServices.h"
 
 #include <QCoroSignal>

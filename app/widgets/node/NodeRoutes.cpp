@@ -1,7 +1,7 @@
 #include "NodeRoutes.h"
 
 #include "common/Logger.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "routers/Navigator.h"
 
 namespace NodeRoutes {

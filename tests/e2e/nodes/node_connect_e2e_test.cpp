@@ -5,7 +5,7 @@
 // backend) carry the connection.
 #include "DevServer.h"
 #include "api/CloudApi.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "proxy/ProxyService.h"
 #include "host/ChannelThread.h"
 #include "host/ProxyServiceHandler.h"

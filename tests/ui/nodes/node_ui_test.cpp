@@ -5,7 +5,7 @@
 
 #include "DevServer.h"
 #include "api/CloudApi.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "proxy/ProxyService.h"
 #include "common/Settings.h"
 #include "ui/OverlayModels.h"

@@ -2,7 +2,7 @@
 // scaffold, dialogs, toasts and the not-found page, each saved as a screenshot in both themes.
 
 #include "DevServer.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "proxy/ProxyService.h"
 #include "common/Tools.h"
 #include "ui/OverlayModels.h"

@@ -2,7 +2,7 @@
 
 #include "api/Api.h"
 #include "api/CloudApi.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "api/LinuxClientInfo.h"
 #include "common/Settings.h"
 #include "common/Tools.h"

@@ -3,7 +3,7 @@
 #include "DevServer.h"
 #include "api/Api.h"
 #include "api/CloudApi.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "api/LinuxClientInfo.h"
 #include "proxy/Network.h"
 #include "proxy/ProxyService.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/Global.h"
+#include "data/Global.h"
 #include "proxy/ProxyService.h"
 #include "common/Settings.h"
 #include "framework/Page.h"

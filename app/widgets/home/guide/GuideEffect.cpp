@@ -1,7 +1,7 @@
 #include "GuideEffect.h"
 
 #include "GuideAction.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "common/Logger.h"
 #include "routers/Navigator.h"
 

@@ -2,7 +2,7 @@
 
 #include "MineAction.h"
 #include "ui/ThemeManager.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "ScaffoldEffect.h"
 #include "ScaffoldReducer.h"
 #include "ui/Assets.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "routers/Navigator.h"
 
 namespace {

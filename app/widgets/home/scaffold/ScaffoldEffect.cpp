@@ -3,7 +3,7 @@
 #include "HomeScaffoldPage.h"
 #include "ScaffoldAction.h"
 #include "common/Clock.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "common/Logger.h"
 #include "common/NodeConnectStatus.h"
 #include "proxy/ProxyService.h"

@@ -1,7 +1,7 @@
 #include "SplashEffect.h"
 
 #include "common/Clock.h"
-#include "session/Global.h"
+#include "data/Global.h"
 #include "common/Logger.h"
 #include "routers/Navigator.h"
 

@@ -9,7 +9,7 @@
 #include "proxy/Network.h"
 #include "proxy/ProxyMode.h"
 #include "common/Tools.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "framework/RowListModel.h"
 #include "group/GroupAction.h"
 #include "group/GroupEffect.h"

@@ -2,7 +2,7 @@
 
 #include "proxy/Network.h"
 #include "common/Tools.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "session/Session.h"
 
 int NodeState::nodeCount() const {

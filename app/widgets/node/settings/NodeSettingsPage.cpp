@@ -9,7 +9,7 @@
 #include "proxy/ProxyService.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "session/Session.h"
 
 namespace SettingsLook {

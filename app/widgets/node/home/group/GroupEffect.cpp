@@ -4,7 +4,7 @@
 #include "GroupAction.h"
 #include "common/Logger.h"
 #include "common/Tools.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "platform/UiServices.h"
 #include "widgets/home/scaffold/ScaffoldAction.h"
 

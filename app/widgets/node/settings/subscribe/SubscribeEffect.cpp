@@ -4,7 +4,7 @@
 #include "SubscribeAction.h"
 #include "common/Logger.h"
 #include "common/Tools.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "platform/SystemServices.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "session/Global.h"
+#include "data/Global.h"
 
 #include "build_config.h"
 #include "api/Api.h"
@@ -9,7 +9,7 @@
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/Broadcaster.h"
-#include "framework/Env.h"
+#include "common/Env.h"
 #include "platform/Preferences.h"
 #include "platform/SystemServices.h"
 
