@@ -202,7 +202,7 @@ QByteArray keyfileProxyMode(const World &w) {
     for (const QByteArray &raw : file.readAll().split('\n')) {
         const QByteArray line = raw.trimmed();
         if (line.startsWith('['))
-            inSection = line == "[org/gnome/system/proxy]";
+            inSection = line == "[system/proxy]"; // the keyfile backend drops the "/org/gnome/" root
         else if (inSection && line.startsWith("mode="))
             return line.mid(5);
     }

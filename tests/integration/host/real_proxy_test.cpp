@@ -406,7 +406,8 @@ TEST_F(DataFolderTest, AFullDataFolderRefusesTheStartAndSaysSo) {
     expectRefused();
     EXPECT_EQ(data("tarvixlf-run.conf"), runFile) << "the last run file is whole";
     QFile::remove(paths.data("filler"));
-    EXPECT_EQ(start(3), QVariant(true)) << "room again, the start works";
+    EXPECT_EQ(start(3), QVariant(true)) << "room again, the start works: " << data("tarvixhttp.log").toStdString()
+                                        << data("tarvixlf-run.log").toStdString();
     EXPECT_EQ(viaHttp(), "hello-origin");
 }
 
