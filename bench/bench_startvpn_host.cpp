@@ -1,7 +1,8 @@
 // The host end to end with the real parts: startVPN sent over the channel until the local SOCKS
 // and HTTP ports accept (core, companion and, afterwards, the system proxy helper against a
 // keyfile gsettings backend), and throughput through our rendered configuration against v2ray
-// with a bare configuration, all through a Trojan node on loopback. Report medians:
+// with a bare configuration, all through a Trojan node on loopback; and how long after a kill -9
+// of the core the desktop proxy is handed back. Report medians:
 //   bench_startvpn_host --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
 #include "host/ChannelThread.h"
 #include "host/ProxyServiceHandler.h"
@@ -15,6 +16,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <csignal>
 #include <memory>
 
 #ifndef TARVIX_BENCH_SERVICE_DIR
@@ -190,6 +192,65 @@ void BM_Throughput(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_Throughput)->DenseRange(0, 2)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(2);
+
+/// The GNOME proxy mode as the keyfile backend has it on disk (what every program reads).
+QByteArray keyfileProxyMode(const World &w) {
+    QFile file(w.root.filePath("config/glib-2.0/settings/keyfile"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    bool inSection = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('['))
+            inSection = line == "[system/proxy]"; // the keyfile backend drops the "/org/gnome/" root
+        else if (inSection && line.startsWith("mode="))
+            return line.mid(5);
+    }
+    return {};
+}
+
+/// kill -9 of the core while connected in global mode, until the desktop proxy is handed back
+/// (the keyfile says 'none'); counters: until App hears of it, and proof of what happened.
+void BM_CoreKilledToSystemProxyHandedBack(benchmark::State &state) {
+    World &w = world();
+    if (!w.ok) {
+        state.SkipWithError("no Trojan node");
+        return;
+    }
+    QList<ChannelEvent> events;
+    w.channel->setEventReceiver([&events](const ChannelEvent &event) { events << event; });
+    double eventMs = 0;
+    int handedBack = 0;
+    for (auto _ : state) {
+        events.clear();
+        const ChannelReply started = QCoro::waitFor(w.channel->invokeMethod("startVPN", w.startArgs(3)));
+        QFile pidFile(w.root.filePath("data/tarvixlf.pid"));
+        pidFile.open(QIODevice::ReadOnly);
+        const qint64 pid = pidFile.readAll().split(' ').value(0).trimmed().toLongLong();
+        if (!started.value.toBool() || keyfileProxyMode(w) != "'manual'" || pid <= 0) {
+            state.SkipWithError("startVPN failed");
+            break;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        ::kill(pid_t(pid), SIGKILL);
+        while (keyfileProxyMode(w) != "'none'" && timer.elapsed() < 20000)
+            QThread::usleep(200);
+        state.SetIterationTime(double(timer.nsecsElapsed()) / 1e9);
+        while (events.isEmpty() && timer.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        eventMs += double(timer.nsecsElapsed()) / 1e6;
+        if (!events.isEmpty() && events.first().details.value("systemProxyHandedBack").toBool() &&
+            !isAccepting(w.socksPort - 1))
+            ++handedBack;
+    }
+    w.channel->setEventReceiver({});
+    const double n = double(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.counters["app_told_ms"] = benchmark::Counter(eventMs / n);
+    // Proof: every kill ended with the event, the proxy handed back and the companion stopped.
+    state.counters["handed_back"] = benchmark::Counter(handedBack);
+}
+BENCHMARK(BM_CoreKilledToSystemProxyHandedBack)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -17,6 +17,13 @@ public:
 
     void start() {
         m_handler = m_factory();
+        ChannelThread *owner = m_owner;
+        m_handler->setReporter([owner](const QString &event, const QVariantMap &details) {
+            if (const std::optional<QByteArray> bytes = MethodCodec::encodeMethodCall(event, details))
+                emit owner->reported(*bytes);
+            else
+                qCWarning(lcChannel) << "event" << event << "holds a type the codec does not carry";
+        });
         m_handler->launch();
     }
 
@@ -33,7 +40,11 @@ public:
         emit m_owner->replied(id, MethodCodec::encodeReply(reply));
     }
 
-    void stop() { m_handler.reset(); }
+    void stop() {
+        if (m_handler)
+            m_handler->shutdown();
+        m_handler.reset();
+    }
 
 private:
     ChannelThread::HandlerFactory m_factory;

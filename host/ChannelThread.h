@@ -11,10 +11,26 @@
 /// Answers decoded method calls. Lives on the channel thread and is called there only.
 class MethodHandler {
 public:
+    using Reporter = std::function<void(const QString &event, const QVariantMap &details)>;
+
     virtual ~MethodHandler() = default;
     /// Work to do once, on the channel thread, before the first call is answered.
     virtual void launch() {}
+    /// Work to do once when the channel closes (the program ends), after the last call.
+    virtual void shutdown() {}
     virtual ChannelReply handle(const QString &method, const QVariant &arguments) = 0;
+
+    /// Set by the channel before launch(): how the handler tells App of an event on its own.
+    void setReporter(Reporter reporter) { m_reporter = std::move(reporter); }
+
+protected:
+    void report(const QString &event, const QVariantMap &details) const {
+        if (m_reporter)
+            m_reporter(event, details);
+    }
+
+private:
+    Reporter m_reporter;
 };
 
 /// The host's end of the proxy channel: one thread of its own on which encoded calls are
@@ -28,7 +44,7 @@ public:
 
     /// The factory runs on the channel thread, so everything the handler creates lives there.
     explicit ChannelThread(HandlerFactory factory, QObject *parent = nullptr);
-    /// Answers the calls already queued, then ends the thread.
+    /// Answers the calls already queued, lets the handler shut down, then ends the thread.
     ~ChannelThread() override;
 
     /// Queues one encoded call; its reply arrives later through replied() with the same id.
@@ -36,6 +52,8 @@ public:
 
 signals:
     void replied(quint64 id, const QByteArray &reply);
+    /// An event the handler reported, encoded as a method call (name and details).
+    void reported(const QByteArray &event);
 
 private:
     QThread m_thread;

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "host/JsonObjectFile.h"
 #include "platform/Preferences.h"
 
 #include <QHash>
 #include <QString>
 
-/// App's preferences store on disk: one JSON object of texts. Every change rewrites the file
-/// atomically (temporary file, then rename) with mode 0600. A file that is not a JSON object is
-/// moved aside to "<file>.corrupt" and the store starts empty, so nothing is silently lost.
+/// App's preferences store on disk: one JSON object of texts (a `JsonObjectFile`). Every change
+/// rewrites the file atomically with mode 0600 and refreshes its last-good copy; a damaged file
+/// is kept aside and the store starts from the last-good copy, so the user keeps their choices.
+/// A change that cannot be written stays in memory and returns false.
 class FilePreferences : public Preferences {
 public:
     explicit FilePreferences(QString path);
@@ -17,12 +19,11 @@ public:
     bool remove(const QString &key) override;
     bool clear() override;
 
-    const QString &path() const { return m_path; }
+    const QString &path() const { return m_file.path(); }
 
 private:
-    void load();
     bool save();
 
-    QString m_path;
+    JsonObjectFile m_file;
     QHash<QString, QString> m_values;
 };

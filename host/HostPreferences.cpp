@@ -1,19 +1,10 @@
 #include "host/HostPreferences.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QLoggingCategory>
-#include <QSaveFile>
-
-Q_LOGGING_CATEGORY(lcHostPrefs, "tarvix.preferences")
 
 HostPreferences::HostPreferences(QString path)
-    : m_path(std::move(path)) {
-    load();
-}
+    : m_file(std::move(path), QJsonDocument::Indented)
+    , m_values(m_file.load().toVariantMap()) {}
 
 QVariantMap HostPreferences::defaults() {
     return {
@@ -41,23 +32,6 @@ QVariantMap HostPreferences::defaults() {
 void HostPreferences::registerDefaults(const QVariantMap &defaults) {
     for (auto it = defaults.cbegin(); it != defaults.cend(); ++it)
         m_defaults.insert(it.key(), it.value());
-}
-
-void HostPreferences::load() {
-    QFile file(m_path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
-        return;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    file.close();
-    if (!doc.isObject()) {
-        // Keep the bad file for a look; start from the defaults.
-        const QString aside = m_path + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        QFile::rename(m_path, aside);
-        qCWarning(lcHostPrefs) << "preferences file is not a JSON object, kept as" << aside;
-        return;
-    }
-    m_values = doc.object().toVariantMap();
 }
 
 QVariant HostPreferences::value(const QString &key) const {
@@ -98,13 +72,5 @@ bool HostPreferences::setValues(const QVariantMap &values) {
 }
 
 bool HostPreferences::save() {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcHostPrefs) << "cannot write" << m_path;
-        return false;
-    }
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    file.write(QJsonDocument(QJsonObject::fromVariantMap(m_values)).toJson(QJsonDocument::Indented));
-    return file.commit();
+    return m_file.save(QJsonObject::fromVariantMap(m_values));
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "host/JsonObjectFile.h"
+
 #include <QString>
 #include <QVariantMap>
 
 /// The host's own preference domain: values stored in a JSON file, over defaults registered at
-/// every launch (a registered default applies while no value is stored). Touched only on the
-/// channel thread once the channel runs.
+/// every launch (a registered default applies while no value is stored), kept with a last-good
+/// copy like App's preferences (`JsonObjectFile`). Touched only on the channel thread once the
+/// channel runs.
 class HostPreferences {
 public:
     explicit HostPreferences(QString path);
@@ -25,10 +28,9 @@ public:
     bool setValues(const QVariantMap &values);
 
 private:
-    void load();
     bool save();
 
-    QString m_path;
+    JsonObjectFile m_file;
     QVariantMap m_defaults;
     QVariantMap m_values;
 };

@@ -2,11 +2,14 @@
 
 #include "host/CommandRunner.h"
 #include "host/HostPreferences.h"
+#include "host/PidRecord.h"
 #include "host/ProxyConfHelper.h"
 #include "host/TemplateRenderer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QSaveFile>
 
 Q_LOGGING_CATEGORY(lcRunner, "tarvix.runner")
 
@@ -21,16 +24,21 @@ std::optional<QString> readText(const QString &path) {
     return QString::fromUtf8(file.readAll());
 }
 
-/// Written in place, as the scripts expect, but never readable by others: the files hold the
-/// node's password.
+/// Written whole or not at all (a full disk keeps the previous file), never readable by others:
+/// the files hold the node's password.
 bool writePrivate(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return false;
     if (!file.setPermissions(ownerOnly))
         return false;
-    return file.write(bytes) == bytes.size() && file.flush();
+    file.write(bytes);
+    return file.commit();
 }
+
+// The start script's exit statuses that mean more than "failed".
+constexpr int scriptDataDirNotWritable = 6;
+constexpr int scriptAnotherInstance = 7;
 
 std::optional<QString> digestOf(const QString &path) {
     QFile file(path);
@@ -62,17 +70,28 @@ ProxyCoreRunner::ProxyCoreRunner(HostPaths paths, HostPreferences &preferences, 
     : m_paths(std::move(paths))
     , m_preferences(preferences)
     , m_runner(runner)
-    , m_helper(helper) {}
+    , m_helper(helper) {
+    QObject::connect(&m_watch, &ProcessWatch::exited, &m_watch,
+                     [this](const QString &name, qint64 pid) { onExited(name, pid); });
+}
 
-QString ProxyCoreRunner::lookupCommand(const QString &processName) {
-    // The data folder comes from the environment, never spliced into the command text.
-    return QStringLiteral("pgrep -x -r R,S,D,T,t -F \"$TARVIX_DATA_DIR/%1.pid\" %1 2>/dev/null").arg(processName);
+qint64 ProxyCoreRunner::findOwn(const QString &processName) const {
+    // The pid file our scripts wrote, read here: no shell, no process lookup per call.
+    const std::optional<PidRecord> record = PidRecord::read(m_paths.data(processName + QStringLiteral(".pid")));
+    if (!record || !record->runsAs(processName) ||
+        record->ownedByAnotherLiveHost(QCoreApplication::applicationPid()))
+        return 0;
+    return record->pid;
+}
+
+bool ProxyCoreRunner::writeData(const QString &name, const QByteArray &bytes) {
+    return writePrivate(m_paths.data(name), bytes);
 }
 
 bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString &password, const QString &sni,
-                                 int mode, bool *failed) {
-    if (failed)
-        *failed = false;
+                                 int mode, StartFailure *failure) {
+    if (failure)
+        *failure = StartFailure::none;
     const QString runFile = m_paths.data(QStringLiteral("tarvixlf-run.conf"));
     // An unreadable old file counts as no file: the new one is always "changed" then.
     const QString before = QFile::exists(runFile) ? digestOf(runFile).value_or(QString()) : QString();
@@ -96,10 +115,10 @@ bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString
                                                 {QStringLiteral("logoutput"), m_paths.data(QStringLiteral("tarvixlf-run.log"))},
                                             },
                                             TemplateRenderer::Syntax::json);
-    if (!rendered || !writePrivate(runFile, rendered->toUtf8())) {
+    if (!rendered || !writeData(QStringLiteral("tarvixlf-run.conf"), rendered->toUtf8())) {
         qCWarning(lcRunner) << "_writeConf - write file failed.";
-        if (failed)
-            *failed = true;
+        if (failure)
+            *failure = rendered ? StartFailure::dataDirNotWritable : StartFailure::noTemplate;
         return false;
     }
     const std::optional<QString> after = digestOf(runFile);
@@ -132,7 +151,7 @@ bool ProxyCoreRunner::_writePrivoxyConfig() {
         qCInfo(lcRunner) << "_writePrivoxyConfig - conf no change: " + marker;
         return false;
     }
-    if (!writePrivate(markerFile, marker.toUtf8())) {
+    if (!writeData(QStringLiteral("privoxyLastMainInfo"), marker.toUtf8())) {
         qCWarning(lcRunner) << "_writePrivoxyConfig - catch something err.";
         return false;
     }
@@ -147,7 +166,7 @@ bool ProxyCoreRunner::_writePrivoxyConfig() {
                                                 {QStringLiteral("logfile"), m_paths.data(QStringLiteral("tarvixhttp.log"))},
                                             },
                                             TemplateRenderer::Syntax::configLine);
-    if (!rendered || !writePrivate(m_paths.data(QStringLiteral("privoxy.config")), rendered->toUtf8())) {
+    if (!rendered || !writeData(QStringLiteral("privoxy.config"), rendered->toUtf8())) {
         // Forget the marker, so the next start tries again instead of trusting a file never written.
         QFile::remove(markerFile);
         qCWarning(lcRunner) << "_writePrivoxyConfig - catch something err.";
@@ -159,56 +178,137 @@ bool ProxyCoreRunner::_writePrivoxyConfig() {
 
 bool ProxyCoreRunner::startLeaf(const QString &address, int port, const QString &password, const QString &sni,
                                 int mode) {
-    bool confFailed = false;
-    _writeConf(address, port, password, sni, mode, &confFailed);
-    if (confFailed) {
+    m_lastFailure = StartFailure::none;
+    _writeConf(address, port, password, sni, mode, &m_lastFailure);
+    if (m_lastFailure != StartFailure::none) {
         // Starting now would run the previous node on the previous ports and report success.
         qCWarning(lcRunner) << "Start leaf failed: no run configuration for mode" << mode;
         return false;
     }
     const bool changed = _writePrivoxyConfig();
-    const CommandResult companion = m_runner.runShell(lookupCommand(QStringLiteral("tarvixhttp")));
-    m_lastStartArgument = (!changed && !companion.output.trimmed().isEmpty()) ? QStringLiteral("0") : QStringLiteral("1");
+    const bool companionRuns = findOwn(QLatin1String(companionName)) != 0;
+    m_lastStartArgument = (!changed && companionRuns) ? QStringLiteral("0") : QStringLiteral("1");
 
+    // The script stops the old pair itself: those ends are no news.
+    m_watch.clear();
     const CommandResult result = m_runner.run(m_paths.service(QStringLiteral("startv2.sh")), {m_lastStartArgument});
     if (result.exitCode != 0) {
         qCWarning(lcRunner) << "Start leaf failed: " + QString::number(result.exitCode);
+        m_lastFailure = result.exitCode == scriptDataDirNotWritable ? StartFailure::dataDirNotWritable
+                        : result.exitCode == scriptAnotherInstance  ? StartFailure::anotherInstance
+                                                                    : StartFailure::script;
+        // What the failed script left of ours is still ours to watch (a kept companion).
+        adoptStarted();
         return false;
     }
     qCInfo(lcRunner) << "Start leaf succeeded.";
     m_runState = RunState::STARTED;
+    adoptStarted();
     if (mode != m_lastProxyMode) {
         m_lastProxyMode = mode;
-        if (mode == 1 || mode == 3)
+        if (mode == 1 || mode == 3) {
             m_helper.setGlobal();
-        else
+            m_systemProxyOurs = true;
+        } else {
             m_helper.setOff();
+            m_systemProxyOurs = false;
+        }
     }
     return true;
 }
 
+void ProxyCoreRunner::adoptStarted() {
+    m_started.clear();
+    for (const char *name : {coreName, companionName}) {
+        const QString process = QLatin1String(name);
+        const qint64 pid = findOwn(process);
+        if (pid == 0)
+            continue;
+        m_started.insert(process, pid);
+        if (!m_watch.watch(process, pid))
+            qCWarning(lcRunner) << "started" << process << pid << "is not watched";
+    }
+}
+
+int ProxyCoreRunner::runStopScript() {
+    m_watch.clear();
+    const int status = m_runner.run(m_paths.service(QStringLiteral("stopv2.sh")), {QString()}).exitCode;
+    if (status == 0 || status == scriptAnotherInstance)
+        m_started.clear();
+    return status;
+}
+
+void ProxyCoreRunner::handBackSystemProxy() {
+    m_helper.setOff();
+    m_systemProxyOurs = false;
+}
+
 bool ProxyCoreRunner::stopLeaf() {
-    const CommandResult result = m_runner.run(m_paths.service(QStringLiteral("stopv2.sh")), {QString()});
-    if (result.exitCode != 0) {
-        qCWarning(lcRunner) << "Stop leaf failed: " + QString::number(result.exitCode);
+    const int status = runStopScript();
+    if (status == scriptAnotherInstance) {
+        // Another live host on this data folder runs the pair and the system proxy points at it:
+        // ours is stopped, theirs and the system proxy are left alone.
+        qCInfo(lcRunner) << "Stop leaf succeeded; another instance's proxy keeps running.";
+        m_runState = RunState::STOPPED;
+        m_lastProxyMode = 0;
+        if (m_systemProxyOurs)
+            handBackSystemProxy();
+        return true;
+    }
+    if (status != 0) {
+        qCWarning(lcRunner) << "Stop leaf failed: " + QString::number(status);
+        adoptStarted();
         return false;
     }
     qCInfo(lcRunner) << "Stop leaf succeeded.";
     m_runState = RunState::STOPPED;
     m_lastProxyMode = 0;
-    m_helper.setOff();
+    handBackSystemProxy();
     return true;
 }
 
 bool ProxyCoreRunner::checkVpnIsOpen() {
-    const CommandResult result = m_runner.runShell(lookupCommand(QStringLiteral("tarvixlf")));
-    const QString output = result.output.trimmed();
-    if (result.exitCode == 0 && !output.isEmpty()) {
-        qCInfo(lcRunner) << "checkVpnIsOpen - on: " + output;
+    const qint64 pid = findOwn(QLatin1String(coreName));
+    if (pid != 0) {
+        qCInfo(lcRunner) << "checkVpnIsOpen - on: " + QString::number(pid);
         m_runState = RunState::STARTED;
         return true;
     }
-    qCInfo(lcRunner) << "checkVpnIsOpen - off: " + output;
+    qCInfo(lcRunner) << "checkVpnIsOpen - off: ";
     m_runState = RunState::STOPPED;
     return false;
+}
+
+void ProxyCoreRunner::onExited(const QString &name, qint64 pid) {
+    qCWarning(lcRunner) << name << pid << "ended without being asked: handing the system proxy back";
+    // The system proxy first: until then every program's traffic goes to a dead port (or to
+    // whoever takes it next).
+    const bool handedBack = m_systemProxyOurs;
+    if (handedBack)
+        handBackSystemProxy();
+    const int status = runStopScript();
+    if (status != 0)
+        qCWarning(lcRunner) << "stopping what is left failed: " + QString::number(status);
+    m_runState = RunState::STOPPED;
+    m_lastProxyMode = 0;
+    if (exitReported)
+        exitReported({
+            {QStringLiteral("process"), name},
+            {QStringLiteral("pid"), pid},
+            {QStringLiteral("systemProxyHandedBack"), handedBack},
+            {QStringLiteral("leftoverStopped"), status == 0},
+        });
+}
+
+void ProxyCoreRunner::shutdown() {
+    m_watch.clear();
+    if (m_started.isEmpty() && !m_systemProxyOurs)
+        return;
+    qCInfo(lcRunner) << "leaving: stopping" << m_started.keys() << "and handing the system proxy back";
+    if (m_systemProxyOurs)
+        handBackSystemProxy();
+    if (!m_started.isEmpty() && runStopScript() != 0)
+        qCWarning(lcRunner) << "leaving: the stop script failed";
+    m_runState = RunState::STOPPED;
+    m_lastProxyMode = 0;
 }

@@ -1,5 +1,6 @@
 #include "host/ProxyServiceHandler.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstdio>
 
@@ -12,6 +13,8 @@ QProcessEnvironment scriptEnvironment(const HostPaths &paths) {
     QProcessEnvironment env;
     env.insert(QStringLiteral("TARVIX_DATA_DIR"), paths.dataDir);
     env.insert(QStringLiteral("TARVIX_SERVICE_DIR"), paths.serviceDir);
+    // The owner written into the pid files: the scripts never stop another live host's core.
+    env.insert(QStringLiteral("TARVIX_OWNER_PID"), QString::number(QCoreApplication::applicationPid()));
     return env;
 }
 
@@ -45,7 +48,13 @@ ProxyServiceHandler::ProxyServiceHandler(HostPaths paths, std::unique_ptr<Privil
     , m_preferences(m_paths.preferencesFile)
     , m_privileged(privileged ? std::move(privileged) : std::make_unique<DirectPrivilegedRunner>(m_commands))
     , m_helper(m_paths, m_preferences, m_commands, *m_privileged)
-    , m_runner(m_paths, m_preferences, m_commands, m_helper) {}
+    , m_runner(m_paths, m_preferences, m_commands, m_helper) {
+    m_runner.exitReported = [this](const QVariantMap &details) { report(QLatin1String(vpnExitedEvent), details); };
+}
+
+void ProxyServiceHandler::shutdown() {
+    m_runner.shutdown();
+}
 
 void ProxyServiceHandler::launch() {
     // The service folder path travels in the environment, so no path is spliced into shell text.
@@ -113,7 +122,17 @@ ChannelReply ProxyServiceHandler::startVPN(const QVariant &arguments) {
                                            map.value(QStringLiteral("password")).toString(),
                                            map.value(QStringLiteral("sni")).toString(), int(mode));
     printResult("startVPN", result);
-    return ChannelReply::ofValue(isStarted());
+    // These two are not the port's fault: App must not move the port for them.
+    switch (result ? StartFailure::none : m_runner.lastFailure()) {
+    case StartFailure::dataDirNotWritable:
+        return ChannelReply::ofError(QStringLiteral("dataDirNotWritable"),
+                                     QStringLiteral("无法写入数据目录：%1").arg(m_paths.dataDir));
+    case StartFailure::anotherInstance:
+        return ChannelReply::ofError(QStringLiteral("anotherInstanceRuns"),
+                                     QStringLiteral("另一个正在运行的客户端使用同一数据目录：%1").arg(m_paths.dataDir));
+    default:
+        return ChannelReply::ofValue(isStarted());
+    }
 }
 
 ChannelReply ProxyServiceHandler::stopVPN() {

@@ -11,13 +11,23 @@
 
 /// The handler of the proxy channel: `startVPN`, `stopVPN`, `checkVpnIsOpen`, `serviceIsReady`,
 /// matched exactly; anything else is "not implemented". At launch it runs the init script and
-/// registers the host's preference defaults, before any call is answered.
+/// registers the host's preference defaults, before any call is answered. When a process the
+/// host started ends on its own it reports `vpnExitedEvent`; when the channel closes it stops
+/// what the host started.
+///
+/// Start failures that are not the port's fault are error replies: "dataDirNotWritable" (the
+/// data folder is read-only or full; the message names it) and "anotherInstanceRuns" (another
+/// live host on this data folder runs the proxy).
 class ProxyServiceHandler : public MethodHandler {
 public:
+    /// Details: process ("tarvixlf" or "tarvixhttp"), pid, systemProxyHandedBack, leftoverStopped.
+    static constexpr const char *vpnExitedEvent = "vpnExited";
+
     /// `privileged` may be null: the install script then runs directly (Linux).
     explicit ProxyServiceHandler(HostPaths paths, std::unique_ptr<PrivilegedRunner> privileged = nullptr);
 
     void launch() override;
+    void shutdown() override;
     ChannelReply handle(const QString &method, const QVariant &arguments) override;
 
     ProxyCoreRunner &runner() { return m_runner; }

@@ -20,6 +20,7 @@ QtProxyChannel::QtProxyChannel(ChannelThread &host, QObject *parent)
     : QObject(parent)
     , m_host(host) {
     connect(&m_host, &ChannelThread::replied, this, &QtProxyChannel::onReplied, Qt::QueuedConnection);
+    connect(&m_host, &ChannelThread::reported, this, &QtProxyChannel::onReported, Qt::QueuedConnection);
 }
 
 QCoro::Task<ChannelReply> QtProxyChannel::invokeMethod(QString method, QVariantMap arguments) {
@@ -50,6 +51,13 @@ void QtProxyChannel::onReplied(quint64 id, const QByteArray &reply) {
     // The caller may have gone away meanwhile; its reply is dropped then.
     if (auto *call = static_cast<PendingCall *>(pending.data()))
         emit call->done(reply);
+}
+
+void QtProxyChannel::onReported(const QByteArray &event) {
+    const std::optional<MethodCall> call = MethodCodec::decodeMethodCall(event);
+    if (!call || !m_eventReceiver)
+        return;
+    m_eventReceiver(ChannelEvent{call->method, call->arguments.toMap()});
 }
 
 #include "QtProxyChannel.moc"

@@ -18,14 +18,17 @@ public:
 
     explicit QtProxyChannel(ChannelThread &host, QObject *parent = nullptr);
     QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap arguments) override;
+    void setEventReceiver(EventReceiver receiver) override { m_eventReceiver = std::move(receiver); }
 
     /// The same with any codec value as arguments (null for the methods without any).
     QCoro::Task<ChannelReply> invokeRaw(QString method, QVariant arguments);
 
 private:
     void onReplied(quint64 id, const QByteArray &reply);
+    void onReported(const QByteArray &event);
 
     ChannelThread &m_host;
     quint64 m_nextId = 0;
     QHash<quint64, QPointer<QObject>> m_pending;
+    EventReceiver m_eventReceiver;
 };

@@ -4,10 +4,19 @@ DATA_DIR="${TARVIX_DATA_DIR:-${XDG_DATA_HOME:-$HOME/.local/share}/com.tarvix.mac
 SERVICE_DIR="${TARVIX_SERVICE_DIR:-$(cd "${BASH_SOURCE[0]%/*}" && pwd)}"
 CORE_NAME=tarvixlf
 COMPANION_NAME=tarvixhttp
+# The host that runs the scripts passes its pid. Each pid file names the host that started the
+# process, so two hosts on one data folder never stop each other's core.
+OWNER_PID="${TARVIX_OWNER_PID:-}"
 
 # The waits below poll often: everything on that path is a shell builtin, no child process, so a
-# start stays quick on a busy machine. A pipe that never delivers makes `read -t` a builtin sleep.
-exec {NAP_FD}<> <(:)
+# start stays quick on a busy machine. A pipe that never delivers makes `read -t` a builtin sleep:
+# the FIFO init.sh made (opened read-write it never blocks the open), else a process substitution,
+# which costs a child of its own.
+if [ -p "$DATA_DIR/.nap" ] && exec {NAP_FD}<>"$DATA_DIR/.nap"; then
+    :
+else
+    exec {NAP_FD}<> <(:)
+fi
 nap() {
     read -r -t "$1" -u "$NAP_FD" || true
 }
@@ -32,14 +41,44 @@ alive() {
     [ "$comm" = "$2" ] && running "$1"
 }
 
-# pid_of NAME: sets PID to the pid our scripts recorded for NAME, when that process still runs.
+# start_time PID: sets START to the process's start time (field 22 of its stat), empty when gone.
+start_time() {
+    local stat
+    START=
+    read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+    stat=${stat##*) }
+    # shellcheck disable=SC2086 # the fields are split on purpose; the function keeps its own $@
+    set -- $stat
+    START=${20:-}
+    [ -n "$START" ]
+}
+
+# pid_of NAME: sets PID (and OWNER, OWNER_START) to what our scripts recorded for NAME, when
+# that process still runs.
 pid_of() {
-    PID=
+    PID= OWNER= OWNER_START=
     [ -r "$DATA_DIR/$1.pid" ] || return 1
-    read -r PID <"$DATA_DIR/$1.pid" || return 1
+    read -r PID OWNER OWNER_START <"$DATA_DIR/$1.pid" || [ -n "$PID" ] || return 1
     [[ "$PID" =~ ^[0-9]+$ ]] && alive "$PID" "$1" && return 0
     PID=
     return 1
+}
+
+# foreign NAME: NAME runs for another host that still lives; it is never ours to stop.
+foreign() {
+    pid_of "$1" || return 1
+    [[ "$OWNER" =~ ^[0-9]+$ ]] && [ "$OWNER" != "$OWNER_PID" ] || return 1
+    start_time "$OWNER" && [ "$START" = "$OWNER_START" ]
+}
+
+# record NAME PID: writes NAME's pid file with us as its owner. Fails when the data folder
+# cannot take it (read-only, full): a process nobody can find again must not be left running.
+record() {
+    local owner=
+    if [ -n "$OWNER_PID" ] && start_time "$OWNER_PID"; then
+        owner=" $OWNER_PID $START"
+    fi
+    { echo "$2$owner" >"$DATA_DIR/$1.pid"; } 2>/dev/null
 }
 
 # stop_named NAME: SIGTERM, then SIGKILL after 3 s. Fails only when the process outlives both.

@@ -12,6 +12,8 @@ core_bin="${TARVIX_CORE_BIN:-/usr/bin/v2ray}"
 companion_bin="${TARVIX_COMPANION_BIN:-/usr/sbin/privoxy}"
 ln -sfn "$core_bin" "$DATA_DIR/$CORE_NAME"
 ln -sfn "$companion_bin" "$DATA_DIR/$COMPANION_NAME"
+# The scripts' waits sleep on it (see common.sh).
+[ -p "$DATA_DIR/.nap" ] || mkfifo -m 600 "$DATA_DIR/.nap" 2>/dev/null || true
 
 if ! pid_of "$CORE_NAME"; then
     forget "$CORE_NAME"

@@ -2,6 +2,10 @@
 # Starts the core with tarvixlf-run.conf (restarting a running one); with the argument "1" also
 # starts or restarts the HTTP companion with privoxy.config, with "0" keeps the running one.
 # Exits 0 only when the core's SOCKS port (and a started companion's HTTP port) accepts.
+# Other exit statuses: 2 something to start is missing, 3 a port is taken by another program,
+# 4 the old process does not stop, 5 a started process did not open its port, 6 the data folder
+# cannot be written, 7 another live host on this data folder runs the core or the companion
+# (it is left alone).
 set -u
 source "${0%/*}/common.sh"
 umask 077
@@ -11,6 +15,12 @@ restart_companion="${1:-1}"
 [ -x "$DATA_DIR/$CORE_NAME" ] || fail 2 "$DATA_DIR/$CORE_NAME is missing (init.sh makes it)"
 core_socks_port || fail 2 "no SOCKS port in the run configuration"
 socks_port=$PORT
+
+foreign "$CORE_NAME" && fail 7 "another instance (pid $OWNER) runs the core on $DATA_DIR"
+if [ "$restart_companion" != 0 ]; then
+    foreign "$COMPANION_NAME" && fail 7 "another instance (pid $OWNER) runs the companion on $DATA_DIR"
+fi
+{ : >>"$DATA_DIR/tarvixlf-run.log"; } 2>/dev/null || fail 6 "cannot write to $DATA_DIR"
 
 stop_named "$CORE_NAME" || fail 4 "the old core does not stop"
 if [ "$restart_companion" != 0 ]; then
@@ -24,12 +34,22 @@ accepting "$socks_port" && fail 3 "port $socks_port is taken by another program"
 
 "$DATA_DIR/$CORE_NAME" -config "$DATA_DIR/tarvixlf-run.conf" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixlf-run.log" {NAP_FD}>&- &
 core_pid=$!
-echo "$core_pid" >"$DATA_DIR/$CORE_NAME.pid"
-if [ "$restart_companion" != 0 ]; then
+if ! record "$CORE_NAME" "$core_pid"; then
+    kill -KILL "$core_pid" 2>/dev/null
+    fail 6 "cannot write to $DATA_DIR"
+fi
+if [ "$restart_companion" = 0 ]; then
+    # The kept companion is ours from now on (it may be a crashed session's).
+    pid_of "$COMPANION_NAME" && record "$COMPANION_NAME" "$PID"
+else
     # In the foreground mode the companion logs to standard error: that is its log file.
     "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" {NAP_FD}>&- &
     companion_pid=$!
-    echo "$companion_pid" >"$DATA_DIR/$COMPANION_NAME.pid"
+    if ! record "$COMPANION_NAME" "$companion_pid"; then
+        kill -KILL "$companion_pid" 2>/dev/null
+        stop_named "$CORE_NAME"
+        fail 6 "cannot write to $DATA_DIR"
+    fi
 fi
 
 if ! wait_accepting "$socks_port" "$core_pid"; then

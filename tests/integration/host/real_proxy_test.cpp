@@ -1,7 +1,10 @@
 // The host with the real parts: the service scripts, v2ray as the core, privoxy as the companion,
 // the helper against a keyfile gsettings backend, and a Trojan node on loopback whose test CA
 // the core trusts through SSL_CERT_FILE.
+#include "host/ChannelThread.h"
+#include "host/PidRecord.h"
 #include "host/ProxyServiceHandler.h"
+#include "host/QtProxyChannel.h"
 #include "host/testing/TrojanNode.h"
 
 #include <QDir>
@@ -10,7 +13,9 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QCoreApplication>
 #include <csignal>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +47,23 @@ protected:
     }
     void launchHost() {
         handler = std::make_unique<ProxyServiceHandler>(paths);
+        handler->setReporter([this](const QString &event, const QVariantMap &details) {
+            events << ChannelEvent{event, details};
+        });
         handler->launch();
+    }
+    qint64 recordedPid(const QString &name) { return data(name + ".pid").section(' ', 0, 0).trimmed().toLongLong(); }
+    /// Runs a service script as another host would (its pid as the owner).
+    int runScriptAs(qint64 owner, const QString &script, const QStringList &args = {}) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("TARVIX_DATA_DIR", paths.dataDir);
+        env.insert("TARVIX_SERVICE_DIR", paths.serviceDir);
+        env.insert("TARVIX_OWNER_PID", QString::number(owner));
+        p.setProcessEnvironment(env);
+        p.start(paths.service(script), args);
+        p.waitForFinished(60000);
+        return p.exitCode();
     }
     QVariant start(int mode, bool lan = false) {
         const QVariantMap args{{"server", "127.0.0.1"},  {"port", node->port()},         {"password", node->password()},
@@ -79,6 +100,22 @@ protected:
     quint16 socksPort = 0;
     HostPaths paths;
     std::unique_ptr<ProxyServiceHandler> handler;
+    QList<ChannelEvent> events;
+};
+
+/// A stand-in for another live host: a process that runs until the test ends it.
+struct OtherHost {
+    QProcess process;
+    OtherHost() {
+        process.start("sleep", {"600"});
+        process.waitForStarted(10000);
+    }
+    ~OtherHost() { end(); }
+    void end() {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    qint64 pid() const { return process.processId(); }
 };
 
 } // namespace
@@ -159,14 +196,228 @@ TEST_F(RealProxyTest, AnUntrustedNodeCarriesNothing) {
 TEST_F(RealProxyTest, ACrashedSessionIsRepairedAtTheNextLaunch) {
     ASSERT_EQ(start(3), QVariant(true));
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
-    for (const char *name : {"tarvixlf.pid", "tarvixhttp.pid"}) {
-        const qint64 pid = data(name).trimmed().toLongLong();
+    // The host crashes (nothing of it is left to notice), then its pair dies too.
+    handler.reset();
+    for (const char *name : {"tarvixlf", "tarvixhttp"}) {
+        const qint64 pid = recordedPid(name);
         ASSERT_GT(pid, 0);
         ::kill(pid_t(pid), SIGKILL);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !PidRecord{.pid = pid}.runsAs(name); }, 10000));
     }
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !check(); }, 10000)) << "checkVpnIsOpen follows the process";
+    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
     launchHost();
+    EXPECT_FALSE(check()) << "checkVpnIsOpen follows the process";
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
     ASSERT_EQ(start(3), QVariant(true)) << "a new start after the crash";
     EXPECT_EQ(viaSocks(), "hello-origin");
+}
+
+TEST_F(RealProxyTest, AKilledCoreOrCompanionHandsTheSystemProxyBackAtOnce) {
+    for (const QString name : {"tarvixlf", "tarvixhttp"}) {
+        SCOPED_TRACE(name.toStdString());
+        events.clear();
+        ASSERT_EQ(start(3), QVariant(true)) << data("tarvixlf-run.log").toStdString();
+        ASSERT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
+        const qint64 pid = recordedPid(name);
+        ASSERT_GT(pid, 0);
+        ::kill(pid_t(pid), SIGKILL);
+
+        // No call from App: the host notices by itself.
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !events.isEmpty(); }, 20000));
+        ASSERT_EQ(events.size(), 1);
+        EXPECT_EQ(events.first().name, ProxyServiceHandler::vpnExitedEvent);
+        EXPECT_EQ(events.first().details.value("process").toString(), name);
+        EXPECT_EQ(events.first().details.value("pid").toLongLong(), pid);
+        EXPECT_EQ(events.first().details.value("systemProxyHandedBack"), true);
+        EXPECT_EQ(events.first().details.value("leftoverStopped"), true);
+        EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
+        EXPECT_FALSE(isAccepting(socksPort)) << "the core left over is stopped";
+        EXPECT_FALSE(isAccepting(socksPort - 1)) << "the companion left over is stopped";
+        EXPECT_EQ(handler->runner().runState(), RunState::STOPPED);
+        EXPECT_FALSE(check());
+        EXPECT_TRUE(handler->runner().started().isEmpty());
+    }
+    // Connecting again works at once.
+    ASSERT_EQ(start(3), QVariant(true));
+    EXPECT_EQ(viaHttp(), "hello-origin");
+    EXPECT_TRUE(events.size() == 1) << "a restart of the pair is no news";
+}
+
+TEST_F(RealProxyTest, StoppingOnPurposeIsNoNews) {
+    ASSERT_EQ(start(1), QVariant(true));
+    ASSERT_EQ(start(3), QVariant(true)) << "a restart ends the old core";
+    EXPECT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    QTest::qWait(300);
+    EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(RealProxyTest, TheWayOutStopsWhatTheHostStartedWhateverAppBelieves) {
+    // The channel as the program runs it; App never asks for a stop (it believes nothing runs).
+    auto thread = std::make_unique<ChannelThread>([this] { return std::make_unique<ProxyServiceHandler>(paths); });
+    QtProxyChannel channel(*thread);
+    const QVariantMap args{{"server", "127.0.0.1"},  {"port", node->port()},         {"password", node->password()},
+                           {"proxyMode", 1},         {"socks5ProxyPort", socksPort}, {"allowLanConnect", false},
+                           {"sni", node->sni()}};
+    ASSERT_EQ(QCoro::waitFor(channel.invokeMethod("startVPN", args)).value, QVariant(true));
+    ASSERT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
+    const qint64 core = recordedPid("tarvixlf");
+
+    thread.reset(); // what every way out of the program ends with
+    EXPECT_FALSE(isAccepting(socksPort));
+    EXPECT_FALSE(isAccepting(socksPort - 1));
+    EXPECT_FALSE(PidRecord{.pid = core}.runsAs("tarvixlf")) << "the core is gone";
+    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
+}
+
+TEST_F(RealProxyTest, AHostThatStartedNothingLeavesTheSystemProxyAlone) {
+    gsettings("org.gnome.system.proxy", "mode", "'auto'");
+    handler->shutdown();
+    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'auto'");
+}
+
+TEST_F(RealProxyTest, AnotherLiveHostsCoreIsNeverStopped) {
+    ASSERT_EQ(start(3), QVariant(true));
+    const qint64 core = recordedPid("tarvixlf");
+    const qint64 companion = recordedPid("tarvixhttp");
+    OtherHost other;
+
+    // The other host on this data folder can neither stop nor replace our pair.
+    EXPECT_EQ(runScriptAs(other.pid(), "stopv2.sh", {""}), 7);
+    EXPECT_EQ(runScriptAs(other.pid(), "startv2.sh", {"1"}), 7);
+    EXPECT_EQ(recordedPid("tarvixlf"), core);
+    EXPECT_EQ(recordedPid("tarvixhttp"), companion);
+    EXPECT_EQ(viaHttp(), "hello-origin");
+    EXPECT_TRUE(check());
+
+    // Its owner stops it as usual.
+    EXPECT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    EXPECT_FALSE(isAccepting(socksPort));
+}
+
+TEST_F(RealProxyTest, APairAnotherLiveHostStartedIsNotOurs) {
+    OtherHost other;
+    // The other host starts the pair on this data folder (our run files, its name on the records).
+    ASSERT_EQ(start(3), QVariant(true));
+    ASSERT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    ASSERT_EQ(runScriptAs(other.pid(), "startv2.sh", {"1"}), 0);
+    const qint64 core = recordedPid("tarvixlf");
+
+    EXPECT_FALSE(check()) << "their core is not ours";
+    EXPECT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    EXPECT_EQ(recordedPid("tarvixlf"), core);
+    EXPECT_TRUE(isAccepting(socksPort)) << "their core still runs";
+    const ChannelReply reply = handler->handle("startVPN", QVariantMap{{"server", "127.0.0.1"},
+                                                                       {"port", node->port()},
+                                                                       {"password", node->password()},
+                                                                       {"proxyMode", 3},
+                                                                       {"socks5ProxyPort", socksPort},
+                                                                       {"allowLanConnect", false},
+                                                                       {"sni", node->sni()}});
+    EXPECT_EQ(reply.errorCode, "anotherInstanceRuns");
+    EXPECT_TRUE(isAccepting(socksPort));
+    handler->shutdown();
+    EXPECT_TRUE(isAccepting(socksPort)) << "our way out leaves their core running";
+
+    other.end();
+    EXPECT_TRUE(check()) << "a dead host's core is ours to stop";
+    EXPECT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    EXPECT_FALSE(isAccepting(socksPort));
+}
+
+namespace {
+
+constexpr const char *inMountNamespace = "TARVIX_TEST_IN_MOUNT_NAMESPACE";
+
+/// The data folder is a small tmpfs, mounted in a mount namespace of the test's own: each test
+/// runs again as a child under unshare(1), where it may mount; the outer run reports its result.
+class DataFolderTest : public RealProxyTest {
+protected:
+    void SetUp() override {
+        if (!qEnvironmentVariableIsSet(inMountNamespace)) {
+            outer = true;
+            return;
+        }
+        ASSERT_TRUE(root.isValid());
+        QDir().mkpath(root.filePath("data"));
+        ASSERT_EQ(mount({"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", root.filePath("data")}), 0);
+        RealProxyTest::SetUp();
+    }
+    void TearDown() override {
+        if (outer)
+            return;
+        mount({"-o", "remount,rw", root.filePath("data")});
+        QFile::remove(root.filePath("data/filler"));
+        RealProxyTest::TearDown();
+        QProcess::execute("umount", {root.filePath("data")});
+    }
+    /// In the outer run: runs this test in the namespace and reports its result.
+    void runInNamespace() {
+        const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(inMountNamespace, "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        const QStringList ns = ::geteuid() == 0 ? QStringList{"--mount", "--propagation", "private"}
+                                                : QStringList{"--user", "--map-root-user", "--mount"};
+        child.start("unshare", ns + QStringList{"--", QCoreApplication::applicationFilePath(),
+                                                QString("--gtest_filter=%1.%2").arg(test->test_suite_name(), test->name())});
+        ASSERT_TRUE(child.waitForFinished(300000));
+        const QString output = QString::fromUtf8(child.readAll());
+        if (!output.contains("[ RUN      ]"))
+            GTEST_SKIP() << "no mount namespace here: " << output.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    }
+    static int mount(const QStringList &args) { return QProcess::execute("mount", args); }
+    /// Fills the data folder until nothing more fits.
+    void fill() {
+        QFile filler(root.filePath("data/filler"));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {
+        }
+    }
+    QVariantMap startArguments(int mode) const {
+        return {{"server", "127.0.0.1"}, {"port", node->port()},        {"password", node->password()},
+                {"proxyMode", mode},     {"socks5ProxyPort", socksPort}, {"allowLanConnect", false},
+                {"sni", node->sni()}};
+    }
+    void expectRefused() {
+        const ChannelReply reply = handler->handle("startVPN", startArguments(3));
+        EXPECT_EQ(reply.errorCode, "dataDirNotWritable");
+        EXPECT_TRUE(reply.errorMessage.contains(paths.dataDir)) << reply.errorMessage.toStdString();
+        EXPECT_EQ(handler->runner().runState(), RunState::STOPPED);
+        EXPECT_FALSE(isAccepting(socksPort)) << "nothing started";
+        EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'") << "the system proxy is not touched";
+    }
+
+    bool outer = false;
+};
+
+} // namespace
+
+TEST_F(DataFolderTest, AFullDataFolderRefusesTheStartAndSaysSo) {
+    if (outer)
+        return runInNamespace();
+    ASSERT_EQ(start(3), QVariant(true));
+    ASSERT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    const QString runFile = data("tarvixlf-run.conf");
+    fill();
+    expectRefused();
+    EXPECT_EQ(data("tarvixlf-run.conf"), runFile) << "the last run file is whole";
+    QFile::remove(paths.data("filler"));
+    EXPECT_EQ(start(3), QVariant(true)) << "room again, the start works: " << data("tarvixhttp.log").toStdString()
+                                        << data("tarvixlf-run.log").toStdString();
+    EXPECT_EQ(viaHttp(), "hello-origin");
+}
+
+TEST_F(DataFolderTest, AReadOnlyDataFolderRefusesTheStartAndSaysSo) {
+    if (outer)
+        return runInNamespace();
+    ASSERT_EQ(start(3), QVariant(true));
+    ASSERT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    ASSERT_EQ(mount({"-o", "remount,ro", paths.dataDir}), 0);
+    expectRefused();
+    ASSERT_EQ(mount({"-o", "remount,rw", paths.dataDir}), 0);
+    EXPECT_EQ(start(3), QVariant(true));
 }

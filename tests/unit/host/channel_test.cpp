@@ -36,7 +36,15 @@ public:
             QThread::msleep(50);
         if (method == "echo" || method == "slow")
             return ChannelReply::ofValue(arguments);
+        if (method == "tell") {
+            report("told", arguments.toMap());
+            return ChannelReply::ofValue(true);
+        }
         return ChannelReply::notImplemented();
+    }
+    void shutdown() override {
+        QMutexLocker lock(&m_log.mutex);
+        m_log.calls << "shutdown";
     }
 
 private:
@@ -79,6 +87,37 @@ TEST(ProxyChannel, UnknownMethodsAndMalformedCallsGetTheirReplies) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !raw.isEmpty(); }, 10000));
     EXPECT_EQ(MethodCodec::decodeReply(raw).errorCode, "malformed-call");
     EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("echo", {{"ok", true}})).value.toMap().value("ok"), true);
+}
+
+TEST(ProxyChannel, HostEventsReachAppOnItsThreadAndTheHandlerShutsDownLast) {
+    RecordingHandler::Log log;
+    auto thread = std::make_unique<ChannelThread>([&log] { return std::make_unique<RecordingHandler>(log); });
+    QtProxyChannel channel(*thread);
+    QList<ChannelEvent> events;
+    QThread *receivedOn = nullptr;
+    channel.setEventReceiver([&](const ChannelEvent &event) {
+        events << event;
+        receivedOn = QThread::currentThread();
+    });
+
+    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("tell", {{"process", "tarvixlf"}, {"pid", 42}})).value, true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !events.isEmpty(); }, 10000));
+    EXPECT_EQ(events.first().name, "told");
+    EXPECT_EQ(events.first().details.value("process"), "tarvixlf");
+    EXPECT_EQ(events.first().details.value("pid").toLongLong(), 42);
+    EXPECT_EQ(receivedOn, QCoreApplication::instance()->thread());
+
+    // Without a receiver an event goes nowhere, and nothing breaks.
+    channel.setEventReceiver({});
+    EXPECT_EQ(QCoro::waitFor(channel.invokeMethod("tell", {})).value, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(events.size(), 1);
+
+    auto last = channel.invokeMethod("slow", {});
+    thread.reset();
+    QMutexLocker lock(&log.mutex);
+    EXPECT_EQ(log.calls.mid(log.calls.size() - 2), (QStringList{"slow", "shutdown"}))
+        << "queued calls are answered before the handler shuts down";
 }
 
 namespace {
@@ -189,7 +228,7 @@ TEST_F(HandlerTest, StartStoresThePortsAndListenAddresses) {
 }
 
 TEST_F(HandlerTest, FailedScriptsReplyWithTheUnchangedState) {
-    qputenv("FAKE_START_STATUS", "7");
+    qputenv("FAKE_START_STATUS", "5");
     EXPECT_EQ(handler->handle("startVPN", startArgs()).value, QVariant(false));
     EXPECT_EQ(handler->runner().runState(), RunState::STOPPED);
     qunsetenv("FAKE_START_STATUS");
@@ -213,6 +252,32 @@ TEST_F(HandlerTest, AStartWithoutItsTemplateDoesNotRunTheOldConfiguration) {
     EXPECT_EQ(readData("tarvixlf-run.conf"), before);
 }
 
+TEST_F(HandlerTest, StartFailuresThatAreNotThePortsFaultAreErrors) {
+    // The start script's exit status: the data folder cannot be written (6), another live host
+    // on this data folder runs the proxy (7); anything else is a plain failed start.
+    const struct {
+        const char *status;
+        ChannelReply::Kind kind;
+        QString code;
+    } cases[] = {
+        {"3", ChannelReply::Kind::value, {}},
+        {"6", ChannelReply::Kind::error, "dataDirNotWritable"},
+        {"7", ChannelReply::Kind::error, "anotherInstanceRuns"},
+    };
+    for (const auto &c : cases) {
+        qputenv("FAKE_START_STATUS", c.status);
+        const ChannelReply reply = handler->handle("startVPN", startArgs());
+        EXPECT_EQ(reply.kind, c.kind) << c.status;
+        EXPECT_EQ(reply.errorCode, c.code) << c.status;
+        if (reply.kind == ChannelReply::Kind::error)
+            EXPECT_TRUE(reply.errorMessage.contains(data.path())) << reply.errorMessage.toStdString();
+        else
+            EXPECT_EQ(reply.value, QVariant(false));
+        EXPECT_EQ(handler->runner().runState(), RunState::STOPPED) << c.status;
+    }
+    qunsetenv("FAKE_START_STATUS");
+}
+
 TEST(HandlerData, AnUnwritableDataFolderFailsTheStart) {
     QTemporaryDir dir;
     QFile blocker(dir.filePath("not-a-folder"));
@@ -224,6 +289,8 @@ TEST(HandlerData, AnUnwritableDataFolderFailsTheStart) {
     ProxyServiceHandler handler(paths);
     const QVariantMap args{{"server", "127.0.0.1"}, {"port", 443},          {"password", "x"}, {"proxyMode", 3},
                            {"socks5ProxyPort", 10793}, {"allowLanConnect", false}, {"sni", "node.test"}};
-    EXPECT_EQ(handler.handle("startVPN", args).value, QVariant(false));
+    const ChannelReply reply = handler.handle("startVPN", args);
+    EXPECT_EQ(reply.errorCode, "dataDirNotWritable");
+    EXPECT_EQ(reply.errorMessage, "无法写入数据目录：" + paths.dataDir);
     EXPECT_EQ(handler.runner().runState(), RunState::STOPPED);
 }
