@@ -277,7 +277,9 @@ public:
                 return Reach::Absent;
             gnome.m_schemas[schemaId] = std::move(schema);
         }
-        const std::string backend = G_OBJECT_TYPE_NAME(g_settings_backend_get_default());
+        GSettingsBackend *store = g_settings_backend_get_default();
+        const std::string backend = G_OBJECT_TYPE_NAME(store);
+        g_object_unref(store);
         if (backend == "GMemorySettingsBackend" || backend == "GNullSettingsBackend")
             return Reach::NoSession;
         if (backend == "DConfSettingsBackend" && !sessionBus())
