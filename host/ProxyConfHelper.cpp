@@ -2,6 +2,7 @@
 
 #include "host/HostPreferences.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QRegularExpression>
@@ -12,8 +13,8 @@ bool DirectPrivilegedRunner::runScript(const QString &scriptPath) {
     return m_runner.run(QStringLiteral("/bin/bash"), {scriptPath}).exitCode == 0;
 }
 
-ProxyConfHelper::ProxyConfHelper(HostPaths paths, const HostPreferences &preferences, const CommandRunner &runner,
-                                 PrivilegedRunner &privileged)
+ProxyConfHelper::ProxyConfHelper(HostPaths paths, const HostPreferences &preferences,
+                                 const CommandRunner &runner, PrivilegedRunner &privileged)
     : m_paths(std::move(paths))
     , m_preferences(preferences)
     , m_runner(runner)
@@ -36,8 +37,40 @@ bool ProxyConfHelper::_isVersionOk() const {
     return text == QLatin1String(acceptedVersion);
 }
 
+std::optional<ProxyConfHelper::Stamp> ProxyConfHelper::stampOf(const QString &path) {
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return std::nullopt;
+    return Stamp{info.size(), info.lastModified(), info.metadataChangeTime()};
+}
+
+bool ProxyConfHelper::isShippedCopy() const {
+    // The version stays "1.7.0" across releases: an installed helper from an older release of
+    // this program would never be replaced if the version were all that counted.
+    QFile shipped(m_paths.service(QStringLiteral("proxy_conf_helper")));
+    if (!shipped.exists())
+        return true; // nothing shipped to compare with
+    QFile installed(helperPath());
+    if (shipped.size() != installed.size() || !shipped.open(QIODevice::ReadOnly) ||
+        !installed.open(QIODevice::ReadOnly))
+        return false;
+    return shipped.readAll() == installed.readAll();
+}
+
 bool ProxyConfHelper::isReady() const {
-    return QFileInfo(helperPath()).isFile() && _isVersionOk();
+    const std::optional<Stamp> installed = stampOf(helperPath());
+    if (!installed) {
+        m_verified.reset();
+        return false;
+    }
+    const std::optional<Stamp> shipped = stampOf(m_paths.service(QStringLiteral("proxy_conf_helper")));
+    if (m_verified && m_verified->first == *installed && m_verified->second == shipped)
+        return true;
+    m_verified.reset();
+    if (!_isVersionOk() || !isShippedCopy())
+        return false;
+    m_verified.emplace(*installed, shipped);
+    return true;
 }
 
 void ProxyConfHelper::install() {
@@ -59,6 +92,30 @@ void ProxyConfHelper::callHelper(const QStringList &arguments) {
         qCInfo(lcHelper).noquote() << "ProxyConfHelper.callHelper - " + result.output;
     if (!result.errorOutput.trimmed().isEmpty())
         qCInfo(lcHelper).noquote() << "ProxyConfHelper.callHelper - " + result.errorOutput;
+    // The start or stop goes on whatever the outcome; it is kept for whoever tells the user.
+    m_lastOutcome = outcomeOf(result.exitCode);
+    m_lastMessage = m_lastOutcome == HelperOutcome::NoDesktop || m_lastOutcome == HelperOutcome::NoSession
+                        ? result.output.trimmed()
+                        : QString();
+    if (m_lastOutcome != HelperOutcome::Done)
+        qCWarning(lcHelper) << "ProxyConfHelper.callHelper - exit status" << result.exitCode;
+}
+
+HelperOutcome ProxyConfHelper::outcomeOf(int exitCode) {
+    switch (exitCode) {
+    case 0:
+        return HelperOutcome::Done;
+    case 1:
+        return HelperOutcome::Refused;
+    case 2:
+        return HelperOutcome::BadArguments;
+    case 3:
+        return HelperOutcome::NoDesktop;
+    case 4:
+        return HelperOutcome::NoSession;
+    default:
+        return HelperOutcome::Failed;
+    }
 }
 
 QStringList ProxyConfHelper::splitExceptions(const QString &text) {
@@ -83,8 +140,9 @@ QStringList ProxyConfHelper::commonTail() const {
 }
 
 QStringList ProxyConfHelper::globalArguments() const {
-    QStringList args{QStringLiteral("--mode"), QStringLiteral("global"), QStringLiteral("--port"),
-                     QString::number(quint32(m_preferences.intValue(QStringLiteral("LocalSocks5.ListenPort"))))};
+    QStringList args{
+        QStringLiteral("--mode"), QStringLiteral("global"), QStringLiteral("--port"),
+        QString::number(quint32(m_preferences.intValue(QStringLiteral("LocalSocks5.ListenPort"))))};
     if (m_preferences.boolValue(QStringLiteral("LocalHTTPOn")) &&
         m_preferences.boolValue(QStringLiteral("LocalHTTP.FollowGlobal")))
         args << QStringLiteral("--privoxy-port")

@@ -168,11 +168,18 @@ TEST_F(RealProxyTest, SmartModeKeepsTheCompanionWhileItsSettingsHold) {
     EXPECT_EQ(viaHttp(), "hello-origin");
 }
 
-TEST_F(RealProxyTest, ManualModeLeavesTheSystemProxyOff) {
+TEST_F(RealProxyTest, ManualModeLeavesTheUsersOwnProxyAndHandsOursBack) {
     gsettings("org.gnome.system.proxy", "mode", "'manual'");
     ASSERT_EQ(start(4), QVariant(true));
-    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
+    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'") << "the user's setting, not ours";
+    EXPECT_EQ(gsettings("org.gnome.system.proxy.socks", "port"), "0");
     EXPECT_EQ(viaSocks(), "hello-origin");
+
+    ASSERT_EQ(start(3), QVariant(true));
+    EXPECT_EQ(gsettings("org.gnome.system.proxy.socks", "port"), QString::number(socksPort));
+    ASSERT_EQ(start(4), QVariant(true));
+    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
+    EXPECT_EQ(gsettings("org.gnome.system.proxy.socks", "port"), "0") << "ours is handed back";
 }
 
 TEST_F(RealProxyTest, ATakenPortFailsTheStart) {
