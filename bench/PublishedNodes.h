@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonDocument>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -36,4 +37,23 @@ inline QVariantList publishedNodeGroups(int nodes, int perGroup = 50) {
                                      {"node_list", list}});
     }
     return groups;
+}
+
+/// A whole global data body as the service answers it (code 0), with `nodes` published nodes and a
+/// returning user's other sections.
+inline QString publishedBody(int nodes) {
+    const QVariantMap data{
+        {"user_data", QVariantMap{{"token", "t0ken"}, {"user_id", 10001}, {"email", "a@example.com"},
+                                  {"count_unread_message", 2}, {"vip_time_seconds", 86400}}},
+        {"ui_visible_data", QVariantMap{{"global_check_in", true}, {"mine_entry_message", true}}},
+        {"page_link_data", QVariantMap{{"api_alt", "https://alt.example"}, {"cs", "https://cs.example"}}},
+        {"app_image_text_data", QVariantMap{{"server_time", "2026-12-16 10:00:00"}}},
+        {"enum_data", QVariantMap{{"feedback_type", QVariantList{"连接问题", "其他"}}}},
+        {"node_group_list", publishedNodeGroups(nodes)},
+        {"product_group_list", QVariantList{QVariantMap{{"name", "VIP"}}}},
+        {"faq_group_list", QVariantList{QVariantMap{{"name", "常见问题"}}}},
+        {"unread_message_data", QVariantMap{{"title", "公告"}}},
+    };
+    const QVariantMap body{{"code", 0}, {"message", ""}, {"data", data}};
+    return QString::fromUtf8(QJsonDocument::fromVariant(body).toJson(QJsonDocument::Compact));
 }

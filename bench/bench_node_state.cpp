@@ -12,7 +12,7 @@
 #include <benchmark/benchmark.h>
 
 // Building the node page from the published groups: the pure build, and the whole rebuild a page
-// does on every redraw request (build, state swap, the view's rows), for 500 and 5,000 nodes.
+// does on every redraw request (build, state swap, the view's rows), for 500 to 5,000 nodes.
 
 static void BM_buildNodeState(benchmark::State &state) {
     NodeBuildInput in;
@@ -41,11 +41,12 @@ static void BM_nodePageRebuild(benchmark::State &state) {
     page->start();
     for (auto _ : state)
         page->dispatch(NodeActionCreator::updateMainUI());
-    benchmark::DoNotOptimize(store.rowModel()->count());
+    // The rows the view got: proof the rebuild listed every node.
+    state.counters["rows"] = double(store.rowModel()->count());
     page->dispose();
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_nodePageRebuild)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_nodePageRebuild)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

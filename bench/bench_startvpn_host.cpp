@@ -2,8 +2,10 @@
 // and HTTP ports accept (core, companion and, afterwards, the system proxy helper against a
 // keyfile gsettings backend), and throughput through our rendered configuration against v2ray
 // with a bare configuration, all through a Trojan node on loopback; and how long after a kill -9
-// of the core the desktop proxy is handed back. Report medians:
-//   bench_startvpn_host --benchmark_repetitions=9 --benchmark_report_aggregates_only=true
+// of the core the desktop proxy is handed back. A start's counters carry the medians of its paired
+// rounds (ours against the raw core and companion):
+//   bench_startvpn_host --benchmark_filter=StartVpn
+//   bench_startvpn_host --benchmark_filter=CoreKilled --benchmark_repetitions=5
 #include "host/ChannelThread.h"
 #include "host/ProxyServiceHandler.h"
 #include "host/QtProxyChannel.h"
@@ -14,16 +16,53 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <csignal>
+#include <cstdio>
 #include <memory>
+#include <vector>
 
 #ifndef TARVIX_BENCH_SERVICE_DIR
 #define TARVIX_BENCH_SERVICE_DIR ""
 #endif
 
 namespace {
+
+/// A SOCKS port p with p - 1 (HTTP) and p + 1 (PAC) free, below the kernel's ephemeral range. A
+/// port from that range can be given to any outgoing connection on the machine between two
+/// starts (a busy machine makes many); the core or the companion then cannot bind it and the
+/// start fails. The program's own default port (10793) is below that range as well.
+quint16 portPairBelowEphemeralRange() {
+    int low = 32768;
+    QFile range(QStringLiteral("/proc/sys/net/ipv4/ip_local_port_range"));
+    if (range.open(QIODevice::ReadOnly))
+        low = range.readAll().simplified().split(' ').value(0).toInt();
+    const int from = std::max(1100, low - 12000);
+    for (int attempt = 0; attempt < 200 && low - 2 > from; ++attempt) {
+        const auto p = quint16(QRandomGenerator::global()->bounded(from, low - 2));
+        QTcpServer a;
+        QTcpServer b;
+        QTcpServer c;
+        if (a.listen(QHostAddress::Any, p) && b.listen(QHostAddress::Any, p - 1) && c.listen(QHostAddress::Any, p + 1))
+            return p;
+    }
+    return 0;
+}
+
+/// The last lines of a log the core or the companion wrote, for a failed start's report.
+void printTail(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    std::fprintf(stderr, "--- %s\n", qPrintable(path));
+    for (qsizetype i = std::max<qsizetype>(0, lines.size() - 10); i < lines.size(); ++i)
+        std::fprintf(stderr, "%s\n", lines[i].constData());
+}
 
 /// One node and one host for the whole run.
 struct World {
@@ -47,7 +86,7 @@ struct World {
             return;
         }
         qputenv("SSL_CERT_FILE", node->caFile().toUtf8());
-        socksPort = freePortPair();
+        socksPort = portPairBelowEphemeralRange();
         const HostPaths paths{QString(TARVIX_BENCH_SERVICE_DIR), root.filePath("data"), root.filePath("data/prefs.json")};
         thread = std::make_unique<ChannelThread>([paths] { return std::make_unique<ProxyServiceHandler>(paths); });
         channel = std::make_unique<QtProxyChannel>(*thread);
@@ -107,6 +146,54 @@ void BM_BareCoreStart(benchmark::State &state) {
 }
 BENCHMARK(BM_BareCoreStart)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
+double medianOf(std::vector<double> v) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+/// Polls until both local ports accept (20 s at most); the elapsed milliseconds, or -1.
+double untilBothAccept(const QElapsedTimer &timer, quint16 socks, quint16 http) {
+    bool socksUp = false;
+    bool httpUp = false;
+    while (!(socksUp && httpUp) && timer.elapsed() < 20000) {
+        socksUp = socksUp || isAccepting(socks);
+        httpUp = httpUp || isAccepting(http);
+        if (!(socksUp && httpUp))
+            QThread::usleep(500);
+    }
+    return socksUp && httpUp ? double(timer.nsecsElapsed()) / 1e6 : -1;
+}
+
+/// The same core and companion on the very configurations the host rendered, started straight
+/// (no host, no scripts): the floor a start can reach. Stopped before it returns.
+double rawStart(const World &w, const QString &coreConf, const QString &companionConf) {
+    QProcess core;
+    QProcess companion;
+    for (QProcess *p : {&core, &companion}) {
+        p->setStandardOutputFile(QProcess::nullDevice());
+        p->setStandardErrorFile(QProcess::nullDevice());
+    }
+    QElapsedTimer timer;
+    timer.start();
+    core.start("v2ray", {"-config", coreConf});
+    companion.start("/usr/sbin/privoxy", {"--no-daemon", companionConf});
+    const double ms = untilBothAccept(timer, w.socksPort, w.socksPort - 1);
+    for (QProcess *p : {&core, &companion}) {
+        p->terminate();
+        if (!p->waitForFinished(5000)) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+    return ms;
+}
+
+/// startVPN over the channel until the local SOCKS and HTTP ports accept, each round paired with
+/// the raw core and companion on the configurations that start rendered (the baseline), so both
+/// see the same machine load. Counters: medians of ours, of the baseline, their ratio, and the
+/// median time to startVPN's reply (ports up and the desktop proxy set). range 0: proxy mode.
 void BM_StartVpnToPortsAccepting(benchmark::State &state) {
     World &w = world();
     if (!w.ok) {
@@ -117,32 +204,50 @@ void BM_StartVpnToPortsAccepting(benchmark::State &state) {
     // The first start installs the helper; measure the steady state.
     QCoro::waitFor(w.channel->invokeMethod("startVPN", w.startArgs(mode)));
     QCoro::waitFor(w.channel->invokeMethod("stopVPN", {}));
-    double replyMs = 0;
+    const QString coreConf = w.root.filePath("raw-core.json");
+    const QString companionConf = w.root.filePath("raw-privoxy.config");
+    std::vector<double> ours, raw, reply;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         auto call = w.channel->invokeMethod("startVPN", w.startArgs(mode));
-        bool socks = false;
-        bool http = false;
-        while (!(socks && http) && timer.elapsed() < 20000) {
-            socks = socks || isAccepting(w.socksPort);
-            http = http || isAccepting(w.socksPort - 1);
-            if (!(socks && http))
-                QThread::usleep(500);
-        }
-        const double portsMs = double(timer.nsecsElapsed()) / 1e6;
-        const ChannelReply reply = QCoro::waitFor(call);
-        replyMs += double(timer.nsecsElapsed()) / 1e6;
-        if (!reply.value.toBool() || !(socks && http)) {
+        const double portsMs = untilBothAccept(timer, w.socksPort, w.socksPort - 1);
+        const ChannelReply answer = QCoro::waitFor(call);
+        reply.push_back(double(timer.nsecsElapsed()) / 1e6);
+        if (!answer.value.toBool() || portsMs < 0) {
+            printTail(w.root.filePath("data/tarvixlf-run.log"));
+            printTail(w.root.filePath("data/tarvixhttp.log"));
             state.SkipWithError("startVPN failed");
             break;
         }
+        ours.push_back(portsMs);
         state.SetIterationTime(portsMs / 1000.0);
+        // The configurations this start rendered, for the paired baseline.
+        QFile::remove(coreConf);
+        QFile::remove(companionConf);
+        QFile::copy(w.root.filePath("data/tarvixlf-run.conf"), coreConf);
+        QFile::copy(w.root.filePath("data/privoxy.config"), companionConf);
         QCoro::waitFor(w.channel->invokeMethod("stopVPN", {}));
+        const double rawMs = rawStart(w, coreConf, companionConf);
+        if (rawMs < 0) {
+            state.SkipWithError("the raw core and companion did not start");
+            break;
+        }
+        raw.push_back(rawMs);
     }
-    state.counters["reply_ms"] = benchmark::Counter(replyMs / double(std::max<benchmark::IterationCount>(1, state.iterations())));
+    state.counters["ours_ms"] = medianOf(ours);
+    state.counters["raw_ms"] = medianOf(raw);
+    state.counters["ratio"] = medianOf(raw) > 0 ? medianOf(ours) / medianOf(raw) : 0;
+    state.counters["reply_ms"] = medianOf(reply);
+    state.counters["rounds"] = double(ours.size());
 }
-BENCHMARK(BM_StartVpnToPortsAccepting)->Arg(3)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StartVpnToPortsAccepting)
+    ->ArgName("mode")
+    ->Arg(3)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 constexpr qint64 downloadBytes = 256LL * 1024 * 1024;
 

@@ -1,12 +1,18 @@
 // Peak memory of the client showing a 500-node list: the node home view, offscreen, over a page
-// built from 500 published nodes, scrolled from top to bottom. Prints the peak RSS in MB.
+// built from 500 published nodes, scrolled from top to bottom. Prints the peak RSS in MB and, as proof
+// of the scroll, the last row index under the list's bottom edge and the final contentY.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss [nodes]
+// With --arrive the page starts empty and the nodes arrive as a fetched global data body (applied
+// with the host's file store, then the page's redraw): prints the UI loop's longest pause then,
+// beside the longest pause of the same loop idle just before.
+//   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss 5000 --arrive
 #include "PublishedNodes.h"
 #include "data/Global.h"
 #include "framework/Broadcaster.h"
 #include "common/Env.h"
-#include "framework/RowListModel.h"
 #include "session/Session.h"
+#include "host/FilePreferences.h"
+#include "widgets/node/home/NodeAction.h"
 #include "widgets/node/home/NodeHomePage.h"
 
 #include <QElapsedTimer>
@@ -14,6 +20,7 @@
 #include <QQmlEngine>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -27,22 +34,77 @@ void waitMs(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+/// The longest time between two turns of the event loop, seen by a 1 ms timer.
+class PauseMeter {
+public:
+    PauseMeter() {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(1);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            m_longestNs = std::max(m_longestNs, m_since.nsecsElapsed());
+            m_since.restart();
+        });
+        m_since.start();
+        m_timer.start();
+    }
+    double takeLongestMs() {
+        const double ms = double(std::max(m_longestNs, m_since.nsecsElapsed())) / 1e6;
+        m_longestNs = 0;
+        m_since.restart();
+        return ms;
+    }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_since;
+    qint64 m_longestNs = 0;
+};
+
+int measureArrival(Global &global, Page<NodeState> &page, QQuickItem *list, int nodes) {
+    const QString raw = publishedBody(nodes);
+    PauseMeter meter;
+    waitMs(500);
+    const double idleMs = meter.takeLongestMs();
+    double applyMs = 0, pageMs = 0;
+    bool applied = false;
+    QTimer::singleShot(0, [&] {
+        QElapsedTimer t;
+        t.start();
+        applied = global.updateData(raw);
+        applyMs = double(t.nsecsElapsed()) / 1e6;
+        t.restart();
+        page.dispatch(NodeActionCreator::updateMainUI());
+        pageMs = double(t.nsecsElapsed()) / 1e6;
+    });
+    waitMs(1500);
+    const double longestMs = meter.takeLongestMs();
+    const int rows = list->property("count").toInt();
+    std::printf("arrive nodes=%d applied=%s rows=%d longest_pause_ms=%.1f idle_longest_pause_ms=%.1f apply_ms=%.1f "
+                "page_ms=%.1f\n",
+                nodes, applied ? "yes" : "no", rows, longestMs, idleMs, applyMs, pageMs);
+    return applied && rows > nodes ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     QGuiApplication app(argc, argv);
-    const int nodes = argc > 1 ? std::max(1, atoi(argv[1])) : 500;
+    const QStringList args = app.arguments();
+    const bool arrive = args.contains(QStringLiteral("--arrive"));
+    const int nodes = args.size() > 1 && args[1].toInt() > 0 ? args[1].toInt() : 500;
+    QTemporaryDir dir;
+    FilePreferences preferences(dir.filePath(QStringLiteral("preferences.json")));
     Broadcaster broadcaster;
-    Env env;
     Session session;
+    Env env;
     env.broadcaster = &broadcaster;
     env.session = &session;
+    env.platform.preferences = &preferences;
     Global global(env);
     env.global = &global;
-    global.session().update([&](SessionData &d) { d.nodeGroups = publishedNodeGroups(nodes); });
-    global.session().update([&](SessionData &d) {
-        d.uiVisible = {{"global_check_in", true}, {"node_need_more", true}};
-    });
+    if (!arrive)
+        global.session().update([&](SessionData &d) { d.nodeGroups = publishedNodeGroups(nodes); });
+    global.session().update([&](SessionData &d) { d.uiVisible = {{"global_check_in", true}, {"node_need_more", true}}; });
     auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
     NodeHomeStore store(page.get());
     page->start();
@@ -60,25 +122,49 @@ int main(int argc, char **argv) {
     view.show();
     waitMs(500);
     // Scroll the list to its end in steps, so delegates are made and reused as a user would see them.
+    // The list is the UI kit's pull-to-refresh list, a ListView declared in QML: find it by its base.
     QQuickItem *list = nullptr;
     for (QQuickItem *item : view.rootObject()->findChildren<QQuickItem *>())
-        if (QString::fromLatin1(item->metaObject()->className()).startsWith("QQuickListView"))
+        if (item->inherits("QQuickListView") && item->objectName() == QLatin1String("nodeList"))
             list = item;
-    if (list) {
-        for (int step = 0; step < 400; ++step) {
-            const double end = list->property("contentHeight").toDouble() - list->height();
-            const double y = list->property("contentY").toDouble();
-            if (y >= end - 1)
-                break;
-            list->setProperty("contentY", std::min(end, y + 400));
-            waitMs(16);
-        }
+    if (!list) {
+        std::fprintf(stderr, "node list not found\n");
+        return 1;
+    }
+    if (arrive) {
+        const int code = measureArrival(global, *page, list, nodes);
+        page->dispose();
+        return code;
+    }
+    // The content height is an estimate until the last rows exist, so the end moves while we scroll:
+    // stop only once the list itself says it is at its end.
+    int steps = 0;
+    for (; steps < 20000 && !list->property("atYEnd").toBool(); ++steps) {
+        const double end = list->property("originY").toDouble() + list->property("contentHeight").toDouble() +
+                           list->property("bottomMargin").toDouble() - list->height();
+        const double y = list->property("contentY").toDouble();
+        list->setProperty("contentY", std::min(end, y + 400));
+        waitMs(16);
     }
     waitMs(300);
+    // Proof that the end is on screen: the lowest row in sight is the model's last (a short list
+    // leaves empty space under its rows, hence the walk upwards).
+    const double contentY = list->property("contentY").toDouble();
+    int lastVisible = -1;
+    for (double y = contentY + list->height() - 2; lastVisible < 0 && y > contentY; y -= 8)
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, lastVisible), Q_ARG(qreal, list->width() / 2),
+                                  Q_ARG(qreal, y));
+    const int count = list->property("count").toInt();
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("nodes=%d rows=%d peak_rss_mb=%.1f\n", nodes,
-                store.rowModel() ? store.rowModel()->count() : 0, usage.ru_maxrss / 1024.0);
+    std::printf("nodes=%d rows=%d steps=%d at_end=%s last_visible_index=%d contentY=%.0f peak_rss_mb=%.1f\n", nodes,
+                count, steps, list->property("atYEnd").toBool() ? "yes" : "no", lastVisible, contentY,
+                usage.ru_maxrss / 1024.0);
+    if (lastVisible != count - 1) {
+        std::fprintf(stderr, "the list did not reach its last row\n");
+        page->dispose();
+        return 1;
+    }
     page->dispose();
     return 0;
 }

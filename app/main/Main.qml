@@ -8,6 +8,10 @@ Rectangle {
     required property QtObject navigator
     color: Ui.theme.pageBackground
     focus: true
+    // While the window is hidden or minimised nothing on screen can change: the pages and the
+    // overlays go invisible, which stops every animation that runs only while seen (the
+    // announcement, the spinners), so a client in the tray does not wake up to draw.
+    readonly property bool shown: Window.visibility !== Window.Hidden && Window.visibility !== Window.Minimized
 
     function handleBack() {
         if (Ui.dialogs.backKey())
@@ -43,6 +47,7 @@ Rectangle {
         id: stack
         objectName: "pageStack"
         anchors.fill: parent
+        visible: root.shown
     }
 
     Connections {
@@ -67,16 +72,19 @@ Rectangle {
     // The overlays load when first needed, so the first page shows sooner.
     Loader {
         anchors.fill: parent
+        visible: root.shown
         active: Ui.loading.showing
         source: "qrc:/Pomarel/Ui/LoadingOverlay.qml"
     }
     Loader {
         anchors.fill: parent
+        visible: root.shown
         active: Ui.dialogs.count > 0
         source: "qrc:/Pomarel/Ui/DialogOverlay.qml"
     }
     Loader {
         anchors.fill: parent
+        visible: root.shown
         active: Ui.toast.serial > 0
         source: "qrc:/Pomarel/Ui/ToastOverlay.qml"
     }

@@ -14,6 +14,7 @@
 #include "main/AppRoot.h"
 #include "routers/Navigator.h"
 #include "support/FakeProxyChannel.h"
+#include "support/LogCapture.h"
 #include "support/QuickItems.h"
 #include "support/Screenshot.h"
 #include "support/TestWorld.h"
@@ -282,6 +283,84 @@ TEST_P(NodeUi, PullToRefreshShowsItsStatesThenGetsOutOfTheWay) {
     EXPECT_TRUE(firstRowAtTop());
     EXPECT_EQ(list->property("topMargin").toReal(), 0);
     shoot("11-list-after-refresh");
+}
+
+// The announcement scrolls only text wider than its lane, and nothing moves while the window is
+// hidden or minimised: a client in the tray draws nothing.
+TEST_P(NodeUi, AnnouncementScrollsOnlyWhenItOverflowsAndTheWindowIsShown) {
+    ASSERT_TRUE(openNodeList());
+    global()->uiVisibleData.insert("node_top_announcement", true);
+    const auto announce = [&](const QString &text) {
+        nodePage()->dispatch(NodeActionCreator::setAnnouncementMessage(
+            {{"message_id", 7}, {"title", "公告"}, {"content", text}, {"concat_text", text}}, 1));
+        nodePage()->dispatch(NodeActionCreator::updateMainUI());
+        settle();
+    };
+    announce(QString("系统维护通知：今晚部分节点升级。").repeated(6));
+    QQuickItem *text = named(view, "announcementText");
+    ASSERT_TRUE(text && shownOnScreen(text));
+    QObject *scroll = text->parentItem()->findChild<QObject *>("announcementScroll");
+    ASSERT_NE(scroll, nullptr);
+    const auto running = [&] { return scroll->property("running").toBool(); };
+    EXPECT_TRUE(running());
+    EXPECT_TRUE(waitUntil([&] { return text->x() < -1; }, 5000)) << "the long text moves";
+
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"hidden", [&] { view.hide(); }, false},
+        {"shown again", [&] { view.show(); }, true},
+        {"minimised", [&] { view.showMinimized(); }, false},
+        {"restored", [&] { view.showNormal(); }, true},
+    };
+    for (const Case &c : cases) {
+        c.act();
+        EXPECT_TRUE(waitUntil([&] { return running() == c.scrolls; }, 2000)) << c.what;
+        if (!c.scrolls) {
+            EXPECT_EQ(text->x(), 0) << c.what << ": back at its start";
+        }
+    }
+
+    announce("今晚维护");
+    EXPECT_FALSE(running()) << "text that fits stands still";
+    EXPECT_EQ(text->x(), 0);
+    EXPECT_TRUE(shownOnScreen(text));
+}
+
+// A long list scrolled from top to bottom reuses header, node and footer rows for one another;
+// a reused row must not complain about the fields the other kinds lack.
+TEST_P(NodeUi, ScrollingALongListReusesRowsWithoutWarnings) {
+    ASSERT_TRUE(openNodeList());
+    const QVariantMap sample =
+        global()->nodeGroupList.value(0).toMap().value("node_list").toList().value(0).toMap();
+    ASSERT_FALSE(sample.isEmpty());
+    QVariantList groups;
+    for (int g = 0; g < 30; ++g) {
+        QVariantList nodes;
+        for (int i = 0; i < 10; ++i) {
+            QVariantMap node = sample;
+            node.insert("node_id", 10000 + g * 10 + i);
+            node.insert("name", QString("节点 %1").arg(g * 10 + i));
+            nodes << node;
+        }
+        groups << QVariantMap{{"group_id", 900 + g}, {"name", QString("分组 %1").arg(g)}, {"node_list", nodes}};
+    }
+    global()->nodeGroupList = groups;
+    nodePage()->dispatch(NodeActionCreator::updateMainUI());
+    settle();
+
+    QQuickItem *list = named(view, "nodeList");
+    ASSERT_TRUE(list && shownOnScreen(list));
+    LogCapture log;
+    for (int step = 0; step < 400 && !list->property("atYEnd").toBool(); ++step) {
+        list->setProperty("contentY", list->property("contentY").toReal() + 300);
+        QTest::qWait(5);
+    }
+    EXPECT_TRUE(list->property("atYEnd").toBool());
+    EXPECT_FALSE(log.has("Unable to assign")) << log.joined().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, NodeUi, ::testing::Values(false, true),

@@ -104,8 +104,9 @@ Rectangle {
             id: lane
             anchors { left: bell.right; leftMargin: 6; right: parent.right; rightMargin: 12; top: parent.top; bottom: parent.bottom }
             clip: true
-            // Each round starts with the text readable where it begins, waits a moment, scrolls it
-            // out to the left, and brings it back in from the right.
+            // Text wider than its lane scrolls: each round starts with the text readable where it
+            // begins, waits a moment, scrolls it out to the left, and brings it back in from the
+            // right. Text that fits stands still, and nothing moves while the bar is not on screen.
             Text {
                 id: marquee
                 objectName: "announcementText"
@@ -113,21 +114,27 @@ Rectangle {
                 text: view.store.announcementText
                 color: "#F79900"
                 font.pixelSize: 13
-                x: 0
+                // Drawn once into a texture that moves in whole pixels: a frame is drawn only
+                // when the text really moved, and the glyphs stay sharp.
+                layer.enabled: scroll.running
+                property real offset: 0
+                x: Math.round(offset)
             }
             SequentialAnimation {
                 id: scroll
-                running: announcement.visible && lane.width > 0 && marquee.implicitWidth > 0
+                objectName: "announcementScroll"
+                running: announcement.visible && lane.width > 0 && marquee.implicitWidth > lane.width
                 loops: Animation.Infinite
                 readonly property real speed: Math.max(1, view.store.announcementSpeed)
-                PropertyAction { target: marquee; property: "x"; value: 0 }
+                onRunningChanged: if (!running) marquee.offset = 0
+                PropertyAction { target: marquee; property: "offset"; value: 0 }
                 PauseAnimation { duration: 1500 }
                 NumberAnimation {
-                    target: marquee; property: "x"; from: 0; to: -marquee.implicitWidth
+                    target: marquee; property: "offset"; from: 0; to: -marquee.implicitWidth
                     duration: Math.max(0, marquee.implicitWidth) / scroll.speed * 1000
                 }
                 NumberAnimation {
-                    target: marquee; property: "x"; from: lane.width; to: 0
+                    target: marquee; property: "offset"; from: lane.width; to: 0
                     duration: Math.max(0, lane.width) / scroll.speed * 1000
                 }
             }

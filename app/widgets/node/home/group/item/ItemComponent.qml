@@ -7,6 +7,8 @@ import Pomarel.Ui
 Item {
     id: root
     required property var store
+    // A recycled list row holds a group header's or the footer's record for a moment while its
+    // loader switches component: every field read below has a default for that moment.
     required property var row
     implicitHeight: 56
 
@@ -20,13 +22,13 @@ Item {
             radius: root.row.firstInGroup || root.row.lastInGroup ? 12 : 0
         }
         Rectangle {
-            visible: root.row.firstInGroup && !root.row.lastInGroup
+            visible: !!root.row.firstInGroup && !root.row.lastInGroup
             anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
             height: parent.height / 2
             color: Ui.theme.card
         }
         Rectangle {
-            visible: root.row.lastInGroup && !root.row.firstInGroup
+            visible: !!root.row.lastInGroup && !root.row.firstInGroup
             anchors { left: parent.left; right: parent.right; top: parent.top }
             height: parent.height / 2
             color: Ui.theme.card
@@ -52,7 +54,7 @@ Item {
         }
 
         Image {
-            visible: root.row.isChosen
+            visible: !!root.row.isChosen
             anchors { left: parent.left; top: parent.top }
             width: 18
             height: 18
@@ -78,7 +80,7 @@ Item {
                 Text {
                     id: title
                     width: Math.min(implicitWidth, parent.width - 60)
-                    text: root.row.title
+                    text: root.row.title ?? ""
                     color: Ui.theme.normalText
                     font.pixelSize: 14
                     font.weight: Font.Medium
@@ -97,10 +99,10 @@ Item {
                 spacing: 0
                 Repeater {
                     model: [
-                        { label: "带宽: ", value: root.row.bandwidthText, tint: "#858585", w: 150 },
-                        { label: "倍率: ", value: root.row.rateText, tint: "#858585", w: 90 },
-                        { label: "延迟: ", value: root.row.delayText, tint: root.row.delayColor, w: 115 },
-                        { label: "负载: ", value: root.row.loadText, tint: root.row.loadColor, w: 100 }
+                        { label: "带宽: ", value: root.row.bandwidthText ?? "", tint: "#858585", w: 150 },
+                        { label: "倍率: ", value: root.row.rateText ?? "", tint: "#858585", w: 90 },
+                        { label: "延迟: ", value: root.row.delayText ?? "", tint: root.row.delayColor ?? "#858585", w: 115 },
+                        { label: "负载: ", value: root.row.loadText ?? "", tint: root.row.loadColor ?? "#858585", w: 100 }
                     ]
                     Row {
                         required property var modelData
@@ -134,12 +136,12 @@ Item {
                 visible: !root.row.isCollecting
                 width: 20
                 height: 20
-                source: Ui.asset(root.row.starImage)
+                source: root.row.starImage ? Ui.asset(root.row.starImage) : ""
                 sourceSize: Qt.size(40, 40)
             }
             Spinner {
                 anchors.centerIn: parent
-                visible: root.row.isCollecting
+                visible: !!root.row.isCollecting
                 radius: 7
             }
             MouseArea {
