@@ -1,16 +1,16 @@
 #include "proxy/ProxyService.h"
 
-#include "api/NodeCalls.h"
 #include "api/Api.h"
+#include "api/NodeCalls.h"
 #include "common/Clock.h"
-#include "data/Global.h"
+#include "common/Env.h"
 #include "common/Logger.h"
-#include "proxy/ProxyMode.h"
 #include "common/Random.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
-#include "common/Env.h"
+#include "data/Global.h"
 #include "platform/ProxyChannel.h"
+#include "proxy/ProxyMode.h"
 #include "session/Session.h"
 
 #include <QJsonDocument>
@@ -27,7 +27,46 @@ const Logger &log() {
 
 ProxyService::ProxyService(const Env &env, QObject *parent)
     : QObject(parent)
-    , m_env(env) {}
+    , m_env(env) {
+    if (ProxyChannel *channel = env.platform.proxyChannel) {
+        QPointer<ProxyService> self(this);
+        channel->setEventReceiver([self](const ChannelEvent &event) {
+            if (self)
+                self->onChannelEvent(event);
+        });
+    }
+}
+
+// The receiver holds the service weakly: a channel that outlives it reports to nobody.
+ProxyService::~ProxyService() = default;
+
+void ProxyService::onChannelEvent(const ChannelEvent &event) {
+    if (event.name != QLatin1String(coreExitedEvent))
+        return;
+    log().log("代理进程意外退出: " + event.details.value(QStringLiteral("process")).toString());
+    // The host has stopped what was left and handed the system proxy back: the connection is over
+    // whatever the pages believed.
+    const bool wasOpen = vpnIsOpen();
+    setVpnIsOpen(false);
+    setSwitching(false);
+    if (!wasOpen)
+        return;
+    if (m_restartedAfterExit) {
+        Tools::showToast(m_env.toast, QString::fromUtf8(coreExitedText));
+        return;
+    }
+    // Once per connection the service starts the core again on the user's behalf, and says so.
+    m_restartedAfterExit = true;
+    Tools::showToast(m_env.toast, QString::fromUtf8(coreRestartText));
+    m_tasks.keep([](ProxyService *p) -> QCoro::Task<> {
+        QPointer<ProxyService> self(p);
+        p->m_restarting = true;
+        QCoro::Task<std::optional<bool>> start = p->startProxy();
+        co_await start;
+        if (self)
+            self->m_restarting = false;
+    }(this));
+}
 
 bool ProxyService::vpnIsOpen() const {
     return m_env.session && m_env.session->value().vpnIsOpen;
@@ -124,10 +163,18 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy() {
 
     const std::optional<bool> result = boolReply(reply, QStringLiteral("调用switchProxy异常"));
     if (!result) {
-        // The host's state is unknown: keep vpnIsOpen, but never leave the button spinning.
+        // The host's state is unknown: keep vpnIsOpen, but never leave the button spinning. A start
+        // the host refused for a reason the user can act on (the data folder cannot be written,
+        // another instance owns the core) is said as the host words it; the port stays.
         setSwitching(false);
+        if (reply.kind == ChannelReply::Kind::error && !reply.errorMessage.isEmpty() &&
+            (reply.errorCode == QLatin1String("dataDirNotWritable") ||
+             reply.errorCode == QLatin1String("anotherInstanceRuns")))
+            Tools::showToast(m_env.toast, reply.errorMessage, 4000);
         co_return std::nullopt;
     }
+    if (!disconnecting && *result && !m_restarting)
+        m_restartedAfterExit = false; // a connection of the user's own: a later exit restarts once more
     setVpnIsOpen(*result);
 
     log().log("调用switchProxy中，延迟检测: " + QString::number(delayMs) + "ms");

@@ -10,6 +10,7 @@
 
 struct Env;
 struct ChannelReply;
+struct ChannelEvent;
 
 /// The app's owner of the connection: decides whether a switch connects or disconnects, builds
 /// the start request from the selected node, mode and local port, asks the host over the proxy
@@ -28,7 +29,14 @@ public:
     static constexpr int portSaveDelayMs = 110;
     static constexpr int modeSaveDelayMs = 300;
 
+    /// The host's event of a core or companion that ended on its own, and what the user is told.
+    static constexpr const char *coreExitedEvent = "vpnExited";
+    static constexpr const char *coreRestartText = "代理核心意外退出，正在重新连接…";
+    static constexpr const char *coreExitedText = "代理核心意外退出，已断开连接，请重新连接";
+
+    /// Listens to the host's events on the proxy channel.
     explicit ProxyService(const Env &env, QObject *parent = nullptr);
+    ~ProxyService() override;
 
     /// The local proxy runs, as the host last said.
     bool vpnIsOpen() const;
@@ -66,6 +74,12 @@ private:
     /// A boolean reply, else nullopt with the failure logged under `what`.
     std::optional<bool> boolReply(const ChannelReply &reply, const QString &what);
 
+    void onChannelEvent(const ChannelEvent &event);
+
     const Env &m_env;
     TaskKeeper m_tasks;
+    // The core was started again after it ended on its own; a second end stays disconnected until
+    // the user connects anew.
+    bool m_restartedAfterExit = false;
+    bool m_restarting = false;
 };

@@ -20,6 +20,13 @@ public:
     };
     QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap arguments) override;
 
+    void setEventReceiver(EventReceiver receiver) override { m_receiver = std::move(receiver); }
+    /// The host reports an event, as on App's thread.
+    void sendEvent(const QString &name, const QVariantMap &details = {}) {
+        if (m_receiver)
+            m_receiver(ChannelEvent{name, details});
+    }
+
     /// Scripts the next reply.
     void reply(bool value) { replies.push_back(ChannelReply::ofValue(value)); }
     QStringList methods() const;
@@ -31,4 +38,7 @@ public:
     bool startSucceeds = true;
     /// With `scriptedOnly`, a call without a scripted reply gets "not implemented".
     bool scriptedOnly = false;
+
+private:
+    EventReceiver m_receiver;
 };

@@ -289,10 +289,10 @@ TEST_P(NodeUi, PullToRefreshShowsItsStatesThenGetsOutOfTheWay) {
 // hidden or minimised: a client in the tray draws nothing.
 TEST_P(NodeUi, AnnouncementScrollsOnlyWhenItOverflowsAndTheWindowIsShown) {
     ASSERT_TRUE(openNodeList());
-    global()->uiVisibleData.insert("node_top_announcement", true);
+    global()->session().update([](SessionData &d) { d.uiVisible.insert("node_top_announcement", true); });
     const auto announce = [&](const QString &text) {
-        nodePage()->dispatch(NodeActionCreator::setAnnouncementMessage(
-            {{"message_id", 7}, {"title", "公告"}, {"content", text}, {"concat_text", text}}, 1));
+        global()->session().setUnread(
+            1, QVariantMap{{"message_id", 7}, {"title", "公告"}, {"content", text}, {"concat_text", text}});
         nodePage()->dispatch(NodeActionCreator::updateMainUI());
         settle();
     };
@@ -335,7 +335,7 @@ TEST_P(NodeUi, AnnouncementScrollsOnlyWhenItOverflowsAndTheWindowIsShown) {
 TEST_P(NodeUi, ScrollingALongListReusesRowsWithoutWarnings) {
     ASSERT_TRUE(openNodeList());
     const QVariantMap sample =
-        global()->nodeGroupList.value(0).toMap().value("node_list").toList().value(0).toMap();
+        global()->nodeGroupList().value(0).toMap().value("node_list").toList().value(0).toMap();
     ASSERT_FALSE(sample.isEmpty());
     QVariantList groups;
     for (int g = 0; g < 30; ++g) {
@@ -348,7 +348,7 @@ TEST_P(NodeUi, ScrollingALongListReusesRowsWithoutWarnings) {
         }
         groups << QVariantMap{{"group_id", 900 + g}, {"name", QString("分组 %1").arg(g)}, {"node_list", nodes}};
     }
-    global()->nodeGroupList = groups;
+    global()->session().update([&](SessionData &d) { d.nodeGroups = groups; });
     nodePage()->dispatch(NodeActionCreator::updateMainUI());
     settle();
 

@@ -1,6 +1,6 @@
 #include "ProxyTestWorld.h"
-#include "proxy/ProxyMode.h"
 #include "common/Settings.h"
+#include "proxy/ProxyMode.h"
 #include "support/LogCapture.h"
 
 #include <QJsonDocument>
@@ -322,6 +322,54 @@ TEST_F(ProxyServiceTest, ChoosingAnotherModeWhileConnectedRestarts) {
     // The stop and the start each end their switch; the restart's outer mark is the same value.
     EXPECT_EQ(w.scaffold->switching(), (QList<bool>{true, false, true, false}));
     EXPECT_TRUE(w.preferences.values["localData"].contains("\"selectedProxyMode\":3"));
+}
+
+// The core ends on its own while connected: the connection reads closed at once everywhere, the
+// core is started again once, and a second end stays disconnected with its own message.
+TEST_F(ProxyServiceTest, ACoreThatEndsOnItsOwnDisconnectsAndRestartsOnce) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    w.random.script = {600, 600};
+    w.channel.reply(true);
+    auto connected = track(proxy.startProxy());
+    ASSERT_TRUE(w.runClockUntil([&] { return connected->done; }));
+    ASSERT_TRUE(proxy.vpnIsOpen());
+
+    w.channel.reply(true); // the restart
+    w.channel.sendEvent(ProxyService::coreExitedEvent, {{"process", "tarvixlf"}});
+    EXPECT_FALSE(proxy.vpnIsOpen());
+    EXPECT_EQ(w.tray.menu[0].label, "Pomarel：已断开");
+    EXPECT_EQ(w.toast.texts, QStringList{ProxyService::coreRestartText});
+    ASSERT_TRUE(w.runClockUntil([&] { return proxy.vpnIsOpen() && !w.global->isSwitching(); }));
+    EXPECT_EQ(w.channel.methods(), (QStringList{"startVPN", "startVPN"}));
+
+    w.channel.sendEvent(ProxyService::coreExitedEvent, {{"process", "tarvixhttp"}});
+    EXPECT_FALSE(proxy.vpnIsOpen());
+    EXPECT_EQ(w.toast.texts.last(), ProxyService::coreExitedText);
+    w.clock.advance(2000);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.channel.methods().size(), 2);
+
+    // Not connected: an exit changes nothing and says nothing.
+    const int toasts = static_cast<int>(w.toast.texts.size());
+    w.channel.sendEvent(ProxyService::coreExitedEvent);
+    EXPECT_EQ(w.toast.texts.size(), toasts);
+}
+
+// A start the host refuses for a reason the user can act on is said in the host's words, and the
+// port stays where it is.
+TEST_F(ProxyServiceTest, RefusedStartsSayWhyAndKeepThePort) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    for (const char *code : {"dataDirNotWritable", "anotherInstanceRuns"}) {
+        w.toast.texts.clear();
+        w.channel.replies.push_back(ChannelReply::ofError(code, QStringLiteral("无法写入数据目录：/x")));
+        auto result = track(proxy.startProxy());
+        settle([&] { return result->done; });
+        EXPECT_FALSE(result->value.has_value()) << code;
+        EXPECT_EQ(w.toast.texts, QStringList{"无法写入数据目录：/x"}) << code;
+        EXPECT_EQ(w.global->localData()["socks5ProxyPort"], 10793) << code;
+    }
 }
 
 TEST(ProxyServiceStatic, MaskedArguments) {
