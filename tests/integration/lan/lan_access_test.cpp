@@ -222,11 +222,11 @@ TEST_P(LanAccessTest, APeerUsesTheProxyButNeverReachesThisMachine) {
         const std::string how = proxy.join(' ').toStdString();
         EXPECT_EQ(fromPeer(proxy, url(kPeerAddress, lanTarget->port())), "hello-lan-target") << how;
         // The loopback-only page, by every name of this machine.
-        for (const QString &host : {"127.0.0.1", "127.1.2.3", "localhost", "LocalHost.", "[::ffff:127.0.0.1]"})
-            EXPECT_EQ(fromPeer(proxy, url(host, node->originPort())), "") << how << " " << host.toStdString();
+        for (const char *host : {"127.0.0.1", "127.1.2.3", "localhost", "LocalHost.", "[::ffff:127.0.0.1]"})
+            EXPECT_EQ(fromPeer(proxy, url(host, node->originPort())), "") << how << " " << host;
         // A service on every address of this machine, by its LAN address and the unspecified one.
-        for (const QString &host : {kHostAddress, "0.0.0.0"})
-            EXPECT_EQ(fromPeer(proxy, url(host, thisMachine->port())), "") << how << " " << host.toStdString();
+        for (const char *host : {kHostAddress, "0.0.0.0"})
+            EXPECT_EQ(fromPeer(proxy, url(host, thisMachine->port())), "") << how << " " << host;
     }
 }
 
