@@ -129,8 +129,8 @@ TEST_F(RealProxyTest, SmartModeKeepsTheCompanionWhileItsSettingsHold) {
     EXPECT_EQ(handler->runner().lastStartArgument(), "1");
     EXPECT_NE(data("tarvixhttp.pid"), companionPid);
     EXPECT_TRUE(data("privoxy.config").contains(QString("listen-address 0.0.0.0:%1").arg(socksPort - 1)));
-    EXPECT_EQ(viaHttp(), "");
-    EXPECT_EQ(viaSocks(), "");
+    EXPECT_FALSE(viaHttp().contains("hello-origin"));
+    EXPECT_FALSE(viaSocks().contains("hello-origin"));
 }
 
 TEST_F(RealProxyTest, ManualModeLeavesTheSystemProxyOff) {

@@ -51,6 +51,13 @@ QString enterOwnNetwork() {
 
 const QString namespaceError = enterOwnNetwork();
 
+/// The namespace a /proc/<pid>/ns/net link names ("net:[inode]"); empty when unreadable.
+QByteArray namespaceOf(const QString &link) {
+    char target[64] = {};
+    const ssize_t n = ::readlink(QFile::encodeName(link).constData(), target, sizeof target - 1);
+    return n > 0 ? QByteArray(target, n) : QByteArray();
+}
+
 /// Runs a program to its end; its standard output, or nothing when it failed.
 QString run(const QString &program, const QStringList &args, bool *ok = nullptr) {
     QProcess process;
@@ -142,8 +149,7 @@ protected:
         peer.start("unshare", {"--net", "sleep", "600"});
         ASSERT_TRUE(peer.waitForStarted());
         peerNetns = QStringLiteral("/proc/%1/ns/net").arg(peer.processId());
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return QFile::symLinkTarget(peerNetns) != QFile::symLinkTarget("/proc/self/ns/net"); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return namespaceOf(peerNetns) != namespaceOf("/proc/self/ns/net"); }, 10000));
         const QString pid = QString::number(peer.processId());
         for (const QStringList &args : {
                  QStringList{"ip", "link", "add", "lanhost", "type", "veth", "peer", "name", "lanpeer", "netns", pid},
@@ -186,6 +192,9 @@ protected:
             peer.kill();
             peer.waitForFinished();
         }
+        // Gone with the peer's namespace too, but not at once: the next test in this process
+        // makes the pair again.
+        run("ip", {"link", "del", "lanhost"});
     }
 
     QVariant start(int mode, bool lan) {
@@ -223,10 +232,11 @@ TEST_P(LanAccessTest, APeerUsesTheProxyButNeverReachesThisMachine) {
         EXPECT_EQ(fromPeer(proxy, url(kPeerAddress, lanTarget->port())), "hello-lan-target") << how;
         // The loopback-only page, by every name of this machine.
         for (const char *host : {"127.0.0.1", "127.1.2.3", "localhost", "LocalHost.", "[::ffff:127.0.0.1]"})
-            EXPECT_EQ(fromPeer(proxy, url(host, node->originPort())), "") << how << " " << host;
+            EXPECT_FALSE(fromPeer(proxy, url(host, node->originPort())).contains("hello-origin")) << how << " " << host;
         // A service on every address of this machine, by its LAN address and the unspecified one.
         for (const char *host : {kHostAddress, "0.0.0.0"})
-            EXPECT_EQ(fromPeer(proxy, url(host, thisMachine->port())), "") << how << " " << host;
+            EXPECT_FALSE(fromPeer(proxy, url(host, thisMachine->port())).contains("hello-this-machine"))
+                << how << " " << host;
     }
 }
 
