@@ -2,12 +2,14 @@
 
 #include "host/CommandRunner.h"
 #include "host/HostPreferences.h"
+#include "host/LanGuard.h"
 #include "host/PidRecord.h"
 #include "host/ProxyConfHelper.h"
 #include "host/TemplateRenderer.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QSaveFile>
 
@@ -100,6 +102,8 @@ bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString
     const qint64 socksPort = m_preferences.intValue(QStringLiteral("LocalSocks5.ListenPort"));
     const qint64 httpPort = m_preferences.intValue(QStringLiteral("LocalHTTP.ListenPort"));
 
+    // Listening beyond loopback lets LAN peers in: they must not reach this machine through us.
+    const bool lanAccess = !QHostAddress(listenAddress).isLoopback();
     const std::optional<QString> tpl = readText(m_paths.service(QStringLiteral("leaf_%1.conf.tpl").arg(mode)));
     std::optional<QString> rendered;
     if (tpl)
@@ -113,8 +117,13 @@ bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString
                                                 {QStringLiteral("httpPort"), QString::number(httpPort)},
                                                 {QStringLiteral("lanInterface"), listenAddress},
                                                 {QStringLiteral("logoutput"), m_paths.data(QStringLiteral("tarvixlf-run.log"))},
+                                                {QStringLiteral("lanAccess"), lanAccess ? QStringLiteral("true") : QString()},
                                             },
-                                            TemplateRenderer::Syntax::json);
+                                            TemplateRenderer::Syntax::json,
+                                            {
+                                                {QStringLiteral("outsideLan"), LanGuard::outsideLanSources()},
+                                                {QStringLiteral("thisMachine"), LanGuard::thisMachineNow()},
+                                            });
     if (!rendered || !writeData(QStringLiteral("tarvixlf-run.conf"), rendered->toUtf8())) {
         qCWarning(lcRunner) << "_writeConf - write file failed.";
         if (failure)

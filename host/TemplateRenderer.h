@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 /// The digest text form of the run file: SHA-1 as five 32-bit words, eight upper-case hex digits
@@ -13,6 +14,10 @@ QString sha1Text(const QByteArray &bytes);
 /// Fills "{{ name }}" placeholders of a configuration template in one pass: every occurrence is
 /// replaced by its value, and text that came from a value is never searched again, so a node
 /// password that looks like a placeholder stays a password.
+///
+/// A part between "{{ #name }}" and "{{ /name }}" stays only when the value `name` is "true";
+/// otherwise it is dropped with its markers. A list placeholder (JSON only) stands for the
+/// elements of a JSON array: its values as JSON strings, separated by commas.
 class TemplateRenderer {
 public:
     enum class Syntax {
@@ -23,8 +28,11 @@ public:
         configLine,
     };
     using Values = QList<QPair<QString, QString>>;
+    using Lists = QList<QPair<QString, QStringList>>;
 
-    /// The rendered text, or nullopt when a value cannot be written safely in this syntax.
-    static std::optional<QString> render(const QString &text, const Values &values, Syntax syntax);
+    /// The rendered text, or nullopt when a value cannot be written safely in this syntax or a
+    /// part marker has no end.
+    static std::optional<QString> render(const QString &text, const Values &values, Syntax syntax,
+                                         const Lists &lists = {});
     static QString jsonEscape(const QString &value);
 };

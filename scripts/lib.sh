@@ -5,10 +5,11 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/pomarel-ccache}"
 export CCACHE_BASEDIR="$ROOT"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 
-# Installs every Debian package of scripts/packages.txt that is missing (idempotent, non-interactive).
+# Installs every Debian package of scripts/packages.txt (or of the list file given) that is missing
+# (idempotent, non-interactive).
 install_packages() {
-    local wanted missing=()
-    wanted=$(grep -v '^\s*#' "$ROOT/scripts/packages.txt" | sed '/^\s*$/d')
+    local list="${1:-$ROOT/scripts/packages.txt}" wanted missing=()
+    wanted=$(grep -v '^\s*#' "$list" | sed '/^\s*$/d')
     for p in $wanted; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
     done

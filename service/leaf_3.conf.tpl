@@ -9,6 +9,15 @@
       "protocol": "trojan",
       "settings": {"servers": [{"address": "{{ address }}", "port": {{ port }}, "password": "{{ password }}"}]},
       "streamSettings": {"network": "tcp", "security": "tls", "tlsSettings": {"serverName": "{{ sni }}", "allowInsecure": false}}
-    }
-  ]
+    },
+    {"tag": "blocked", "protocol": "blackhole", "settings": {}}
+  ],
+  "routing": {
+    "domainStrategy": "AsIs",
+    "rules": [
+      {"type": "field", "outboundTag": "blocked", "source": [{{ outsideLan }}]}{{ #lanAccess }},
+      {"type": "field", "outboundTag": "blocked", "ip": [{{ thisMachine }}]},
+      {"type": "field", "outboundTag": "blocked", "domain": ["regexp:(?i)(^|\\.)localhost\\.?$"]}{{ /lanAccess }}
+    ]
+  }
 }

@@ -1,6 +1,7 @@
 #include "host/testing/TrojanNode.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,13 @@
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
+
+void useKeyfileProxySettings(const QString &configDir) {
+    QDir().mkpath(configDir);
+    qputenv("XDG_CONFIG_HOME", configDir.toUtf8());
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
 
 quint16 freePort() {
     QTcpServer server;

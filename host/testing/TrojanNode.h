@@ -13,6 +13,10 @@ quint16 freePortPair();
 bool waitAccepting(quint16 port, int timeoutMs);
 bool isAccepting(quint16 port);
 
+/// Points this process's desktop proxy settings (and its children's) at a keyfile under
+/// `configDir`, with no session bus, so a test never touches the user's own settings.
+void useKeyfileProxySettings(const QString &configDir);
+
 /// A local origin: a small HTTP server on 127.0.0.1 in a thread of its own. "GET /bytes/N"
 /// answers N bytes; every other request answers "hello-origin".
 class OriginServer {

@@ -160,12 +160,14 @@ TEST_F(RealProxyTest, SmartModeKeepsTheCompanionWhileItsSettingsHold) {
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
     EXPECT_EQ(viaHttp(), "hello-origin");
 
-    // LAN access changes the marker: the companion restarts on 0.0.0.0.
+    // LAN access changes the marker: the companion restarts on 0.0.0.0, and this machine's own
+    // loopback is out of reach through either port from then on (tests/integration/lan has the rest).
     ASSERT_EQ(start(1, true), QVariant(true));
     EXPECT_EQ(handler->runner().lastStartArgument(), "1");
     EXPECT_NE(data("tarvixhttp.pid"), companionPid);
     EXPECT_TRUE(data("privoxy.config").contains(QString("listen-address 0.0.0.0:%1").arg(socksPort - 1)));
-    EXPECT_EQ(viaHttp(), "hello-origin");
+    EXPECT_FALSE(viaHttp().contains("hello-origin"));
+    EXPECT_FALSE(viaSocks().contains("hello-origin"));
 }
 
 TEST_F(RealProxyTest, ManualModeLeavesTheUsersOwnProxyAndHandsOursBack) {

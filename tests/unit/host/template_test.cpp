@@ -1,6 +1,8 @@
+#include "host/LanGuard.h"
 #include "host/TemplateRenderer.h"
 
 #include <QFile>
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,10 +18,47 @@ QString readTemplate(const QString &name) {
     return QString::fromUtf8(file.readAll());
 }
 
-TemplateRenderer::Values coreValues(const QString &address, const QString &password, const QString &sni) {
-    return {{"address", address},      {"port", "443"},       {"password", password},
-            {"sni", sni},              {"socksPort", "10793"}, {"httpPort", "10792"},
-            {"lanInterface", "127.0.0.1"}, {"logoutput", "/tmp/tarvixlf-run.log"}};
+TemplateRenderer::Values coreValues(const QString &address, const QString &password, const QString &sni,
+                                    bool lan = false) {
+    return {{"address", address},
+            {"port", "443"},
+            {"password", password},
+            {"sni", sni},
+            {"socksPort", "10793"},
+            {"httpPort", "10792"},
+            {"lanInterface", lan ? "0.0.0.0" : "127.0.0.1"},
+            {"logoutput", "/tmp/tarvixlf-run.log"},
+            {"lanAccess", lan ? "true" : ""}};
+}
+
+const TemplateRenderer::Lists coreLists{
+    {"outsideLan", LanGuard::outsideLanSources()},
+    {"thisMachine", LanGuard::thisMachine({QHostAddress("192.168.1.20"), QHostAddress("fe80::1%eth0")})}};
+
+QString renderCoreText(const char *name, const TemplateRenderer::Values &values) {
+    const auto text = TemplateRenderer::render(readTemplate(name), values, TemplateRenderer::Syntax::json, coreLists);
+    EXPECT_TRUE(text.has_value()) << name;
+    return text.value_or(QString());
+}
+
+QJsonObject renderCore(const char *name, const TemplateRenderer::Values &values) {
+    QJsonParseError error{};
+    const QJsonObject root = QJsonDocument::fromJson(renderCoreText(name, values).toUtf8(), &error).object();
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << name << ": " << error.errorString().toStdString();
+    return root;
+}
+
+/// The routing rules that send to the blackhole, as (condition, entries) pairs.
+QList<QPair<QString, QStringList>> blockedRules(const QJsonObject &root) {
+    QList<QPair<QString, QStringList>> rules;
+    for (const QJsonValue &rule : root["routing"]["rules"].toArray()) {
+        if (rule["outboundTag"].toString() != "blocked")
+            continue;
+        for (const char *field : {"source", "ip", "domain"})
+            if (rule[field].isArray())
+                rules.append({field, rule[field].toVariant().toStringList()});
+    }
+    return rules;
 }
 
 } // namespace
@@ -47,13 +86,8 @@ TEST(TemplateRenderer, NodeFieldsCannotChangeTheCoreConfiguration) {
         "密码 \u2028 {{ sni }}",
     };
     for (const char *name : {"leaf_1.conf.tpl", "leaf_3.conf.tpl", "leaf_4.conf.tpl"}) {
-        const QString tpl = readTemplate(name);
         for (const QString &value : hostile) {
-            const auto text = TemplateRenderer::render(tpl, coreValues(value, value, value), TemplateRenderer::Syntax::json);
-            ASSERT_TRUE(text.has_value());
-            QJsonParseError error{};
-            const QJsonObject root = QJsonDocument::fromJson(text->toUtf8(), &error).object();
-            ASSERT_EQ(error.error, QJsonParseError::NoError) << name << ": " << value.toStdString();
+            const QJsonObject root = renderCore(name, coreValues(value, value, value));
             const QJsonArray outbounds = root["outbounds"].toArray();
             const QJsonObject trojan = outbounds[0].toObject();
             EXPECT_EQ(trojan["protocol"].toString(), "trojan");
@@ -64,21 +98,18 @@ TEST(TemplateRenderer, NodeFieldsCannotChangeTheCoreConfiguration) {
             EXPECT_EQ(tls["serverName"].toString(), value);
             EXPECT_FALSE(tls["allowInsecure"].toBool());
             EXPECT_EQ(tls.keys(), (QStringList{"allowInsecure", "serverName"}));
-            EXPECT_EQ(root.keys(), QString(name) == "leaf_3.conf.tpl"
-                                       ? (QStringList{"inbounds", "log", "outbounds"})
-                                       : (QStringList{"inbounds", "log", "outbounds", "routing"}));
+            EXPECT_EQ(root.keys(), (QStringList{"inbounds", "log", "outbounds", "routing"}));
         }
     }
 }
 
 TEST(TemplateRenderer, TheCoreAcceptsRenderedTemplates) {
     QTemporaryDir dir;
-    for (const char *name : {"leaf_1.conf.tpl", "leaf_3.conf.tpl"}) {
-        const auto text = TemplateRenderer::render(readTemplate(name), coreValues("127.0.0.1", "p\"w\\", "node.test"),
-                                                   TemplateRenderer::Syntax::json);
+    for (const char *name : {"leaf_1.conf.tpl", "leaf_3.conf.tpl"})
+        for (const bool lan : {false, true}) {
         QFile file(dir.filePath("run.conf"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(text->toUtf8());
+        file.write(renderCoreText(name, coreValues("127.0.0.1", "p\"w\\", "node.test", lan)).toUtf8());
         file.close();
         QProcess v2ray;
         v2ray.setProcessChannelMode(QProcess::MergedChannels);
@@ -89,17 +120,15 @@ TEST(TemplateRenderer, TheCoreAcceptsRenderedTemplates) {
 }
 
 TEST(TemplateRenderer, SmartModeCarriesTheChineseRangesAndPrivateRanges) {
-    const QJsonObject root = QJsonDocument::fromJson(readTemplate("leaf_1.conf.tpl")
-                                                         .replace("{{ socksPort }}", "1")
-                                                         .replace("{{ port }}", "1")
-                                                         .toUtf8())
-                                 .object();
-    const QJsonObject routing = root["routing"].toObject();
-    EXPECT_EQ(routing["domainStrategy"].toString(), "IPIfNonMatch");
+    const QJsonObject routing = renderCore("leaf_1.conf.tpl", coreValues("n", "p", "s"))["routing"].toObject();
+    // Domains are resolved as soon as an address rule is met, so a name that points at this
+    // machine meets the guard rules before any direct rule.
+    EXPECT_EQ(routing["domainStrategy"].toString(), "IPOnDemand");
     QStringList ips;
     QStringList domains;
     for (const QJsonValue &rule : routing["rules"].toArray()) {
-        EXPECT_EQ(rule["outboundTag"].toString(), "direct");
+        if (rule["outboundTag"].toString() != "direct")
+            continue;
         for (const QJsonValue &ip : rule["ip"].toArray())
             ips << ip.toString();
         for (const QJsonValue &domain : rule["domain"].toArray())
@@ -114,6 +143,89 @@ TEST(TemplateRenderer, SmartModeCarriesTheChineseRangesAndPrivateRanges) {
         EXPECT_FALSE(entry.startsWith("geoip:") || entry.startsWith("geosite:")) << entry.toStdString();
 }
 
+TEST(TemplateRenderer, LanAccessBlocksThisMachineInEveryMode) {
+    const QStringList own = LanGuard::thisMachine({QHostAddress("192.168.1.20"), QHostAddress("fe80::1%eth0")});
+    const QString localhost = "regexp:(?i)(^|\\.)localhost\\.?$";
+    for (const char *name : {"leaf_1.conf.tpl", "leaf_3.conf.tpl", "leaf_4.conf.tpl"}) {
+        // Peers from outside the LAN ranges are refused either way (the SOCKS port listens on IPv6
+        // too once it leaves loopback); this machine's own addresses only with LAN access on.
+        const QList<QPair<QString, QStringList>> off{{"source", LanGuard::outsideLanSources()}};
+        EXPECT_EQ(blockedRules(renderCore(name, coreValues("n", "p", "s", false))), off) << name;
+        const QList<QPair<QString, QStringList>> on{
+            {"source", LanGuard::outsideLanSources()}, {"ip", own}, {"domain", {localhost}}};
+        const QJsonObject root = renderCore(name, coreValues("n", "p", "s", true));
+        EXPECT_EQ(blockedRules(root), on) << name;
+        // The guard comes before any rule that sends traffic somewhere.
+        EXPECT_EQ(root["routing"]["rules"][0]["outboundTag"].toString(), "blocked") << name;
+        EXPECT_EQ(root["routing"]["rules"][1]["outboundTag"].toString(), "blocked") << name;
+        EXPECT_EQ(root["routing"]["rules"][2]["outboundTag"].toString(), "blocked") << name;
+    }
+}
+
+TEST(TemplateRenderer, PartsStayOnlyWhenTheirValueIsTrue) {
+    struct Case {
+        const char *text;
+        TemplateRenderer::Values values;
+        std::optional<QString> out;
+    };
+    const Case cases[] = {
+        {"a{{ #x }}b{{ /x }}c", {{"x", "true"}}, "abc"},
+        {"a{{ #x }}b{{ /x }}c", {{"x", ""}}, "ac"},
+        {"a{{ #x }}b{{ /x }}c", {}, "ac"},
+        {"a{{ #x }}b{{ /x }}c", {{"x", "1"}}, "ac"},
+        {"{{ #x }}{{ v }}{{ #y }}-{{ v }}{{ /y }}{{ /x }}", {{"x", "true"}, {"v", "{{ /x }}"}}, "{{ /x }}"},
+        {"a{{ #x }}b", {{"x", ""}}, std::nullopt},
+        {"a{{ #x }}b", {{"x", "true"}}, std::nullopt},
+        {"a{{ /x }}b", {}, "a{{ /x }}b"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TemplateRenderer::render(c.text, c.values, TemplateRenderer::Syntax::configLine), c.out) << c.text;
+}
+
+TEST(TemplateRenderer, ListsBecomeTheElementsOfAJsonArray) {
+    const QStringList items{"10.0.0.1", "a\"b]}", "{{ v }}"};
+    const auto out = TemplateRenderer::render("{\"a\": [{{ list }}], \"b\": \"{{ v }}\"}", {{"v", "x"}},
+                                              TemplateRenderer::Syntax::json, {{"list", items}});
+    ASSERT_TRUE(out.has_value());
+    const QJsonObject root = QJsonDocument::fromJson(out->toUtf8()).object();
+    EXPECT_EQ(root["a"].toVariant().toStringList(), items);
+    EXPECT_EQ(root["b"].toString(), "x");
+    EXPECT_FALSE(TemplateRenderer::render("{{ list }}", {}, TemplateRenderer::Syntax::configLine, {{"list", items}}));
+}
+
+TEST(LanGuard, OutsideLanIsEveryAddressNotInTheLanRanges) {
+    const auto within = [](const QStringList &blocks, const QString &address) {
+        int hits = 0;
+        for (const QString &block : blocks)
+            hits += QHostAddress(address).isInSubnet(QHostAddress::parseSubnet(block));
+        return hits;
+    };
+    struct Case {
+        const char *address;
+        bool lan;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},     {"127.255.255.254", true}, {"10.213.77.2", true},   {"172.16.0.1", true},
+        {"172.31.255.255", true}, {"192.168.1.5", true},    {"169.254.9.9", true},   {"::1", true},
+        {"fd00::5", true},       {"fe80::1", true},         {"0.0.0.0", false},      {"9.255.255.255", false},
+        {"11.0.0.0", false},     {"100.64.0.1", false},     {"172.15.255.255", false}, {"172.32.0.0", false},
+        {"192.167.255.255", false}, {"8.8.8.8", false},     {"255.255.255.255", false}, {"::", false},
+        {"::2", false},          {"2001:db8::1", false},    {"fec0::1", false},      {"ff02::1", false},
+    };
+    for (const Case &c : cases) {
+        // In exactly one of the two lists, and in no more than one block of it.
+        EXPECT_EQ(within(LanGuard::lanSources(), c.address), c.lan ? 1 : 0) << c.address;
+        EXPECT_EQ(within(LanGuard::outsideLanSources(), c.address), c.lan ? 0 : 1) << c.address;
+    }
+}
+
+TEST(LanGuard, ThisMachineIsLoopbackUnspecifiedAndEveryInterfaceAddress) {
+    const QStringList own = LanGuard::thisMachine({QHostAddress("127.0.0.1"), QHostAddress("192.168.1.20"),
+                                                   QHostAddress("::ffff:10.0.0.7"), QHostAddress("fe80::1%eth0"),
+                                                   QHostAddress("192.168.1.20"), QHostAddress()});
+    EXPECT_EQ(own, (QStringList{"0.0.0.0/8", "127.0.0.0/8", "::/128", "::1/128", "192.168.1.20", "10.0.0.7", "fe80::1"}));
+}
+
 TEST(TemplateRenderer, CompanionValuesCannotAddDirectives) {
     const QString tpl = readTemplate("privoxy.config.tpl");
     for (const QString &value : {QString("127.0.0.1\nforward / evil:1"), QString("1.2.3.4 # x"), QString("a\rb")})
@@ -125,4 +237,10 @@ TEST(TemplateRenderer, CompanionValuesCannotAddDirectives) {
     ASSERT_TRUE(ok.has_value());
     EXPECT_TRUE(ok->contains("listen-address 0.0.0.0:10792\n"));
     EXPECT_TRUE(ok->contains("forward-socks5 / 127.0.0.1:10793 .\n"));
+    // Whatever it listens on, only this machine and the LAN ranges may use it.
+    QStringList permitted;
+    for (const QString &line : ok->split('\n'))
+        if (line.startsWith("permit-access "))
+            permitted << line.mid(14).remove('[').remove(']');
+    EXPECT_EQ(permitted, LanGuard::lanSources());
 }
