@@ -1,5 +1,6 @@
 #include "DevServer.h"
 
+#include "Admin.h"
 #include "ServiceState.h"
 #include "common/Encrypt.h"
 
@@ -24,7 +25,6 @@ namespace {
 constexpr size_t kMaxBody = 8 * 1024 * 1024;    // the largest request: an uploaded screenshot
 constexpr int kMaxEncryptedChars = 1024 * 1024; // an encrypted request is a few KiB in practice
 constexpr int kMaxImageBytes = 4 * 1024 * 1024;
-constexpr int kMaxFaultDelayMs = 120000;
 constexpr qint64 kTokenSkewMs = 24LL * 3600 * 1000;
 const QString kSeparator = QStringLiteral("~!_*_!~");
 
@@ -88,46 +88,25 @@ QString headerOf(const QJsonObject &headers, const QString &name) {
     return {};
 }
 
-DevFault::Body bodyFromName(const QString &name, bool *ok) {
-    *ok = true;
-    if (name.isEmpty() || name == QLatin1String("normal"))
-        return DevFault::Body::normal;
-    if (name == QLatin1String("not_json"))
-        return DevFault::Body::notJson;
-    if (name == QLatin1String("json_null"))
-        return DevFault::Body::jsonNull;
-    if (name == QLatin1String("drop"))
-        return DevFault::Body::drop;
-    if (name == QLatin1String("undecryptable"))
-        return DevFault::Body::undecryptable;
-    *ok = false;
-    return DevFault::Body::normal;
-}
-
 } // namespace
 
 struct DevServer::Impl {
     explicit Impl(DevServerOptions o)
         : options(std::move(o))
         , state(options)
+        , admin(state)
         , flagFiles(listFlagFiles(options.flagsDir)) {}
 
     DevServerOptions options;
     ServiceState state;
+    Admin admin;
     const QHash<QString, QString> flagFiles; // read-only after construction: shared by the workers
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int boundPort = 0;
     QString base;
 
-    mutable std::mutex faultMutex;
-    std::condition_variable faultWake;
-    bool stopping = false;
-    QHash<QString, DevFault> faults;
-
     void routes();
-    std::optional<DevFault> faultFor(const QString &path, const QString &httpPath) const;
-    bool waitFault(const DevFault &fault); // false: the server is stopping
     bool applyFault(const DevFault &fault, httplib::Response &res, bool encrypted);
     void answer(httplib::Response &res, const QJsonObject &envelope, bool encrypted, int status = 200);
     void answerReply(httplib::Response &res, const Reply &reply, bool encrypted);
@@ -208,10 +187,7 @@ bool DevServer::start() {
     d->base = QStringLiteral("%1://%2:%3")
                   .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), shownHost)
                   .arg(d->boundPort);
-    {
-        std::lock_guard lock(d->faultMutex);
-        d->stopping = false;
-    }
+    d->admin.setStopping(false);
     httplib::Server *server = d->server.get();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     d->thread = std::thread([server, ended] {
@@ -236,11 +212,7 @@ bool DevServer::start() {
 void DevServer::stop() {
     if (!d->server)
         return;
-    {
-        std::lock_guard lock(d->faultMutex);
-        d->stopping = true;
-    }
-    d->faultWake.notify_all();
+    d->admin.setStopping(true);
     d->server->stop();
     if (d->thread.joinable())
         d->thread.join();
@@ -257,14 +229,11 @@ QString DevServer::baseUrl() const {
 }
 
 void DevServer::setFault(const QString &path, DevFault fault) {
-    fault.delayMs = std::clamp(fault.delayMs, 0, kMaxFaultDelayMs);
-    std::lock_guard lock(d->faultMutex);
-    d->faults.insert(path, fault);
+    d->admin.setFault(path, fault);
 }
 
 void DevServer::clearFaults() {
-    std::lock_guard lock(d->faultMutex);
-    d->faults.clear();
+    d->admin.clearFaults();
 }
 
 QString DevServer::lastVerificationCode(const QString &account) const {
@@ -276,8 +245,7 @@ void DevServer::setAccountFlag(const QString &deviceIdOrAccount, const QString &
 }
 
 void DevServer::reset() {
-    clearFaults();
-    d->state.reset();
+    d->admin.reset();
 }
 
 // ---- Routing -------------------------------------------------------------------------------
@@ -310,7 +278,7 @@ void DevServer::Impl::routes() {
     server->Get(R"(/user/.*)", plain);
     server->Post(R"(/user/.*)", plain);
     server->Get("/s3c/api-1011fsl.json", [this](const httplib::Request &req, httplib::Response &res) {
-        if (const auto fault = faultFor(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
+        if (const auto fault = admin.faultFor(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
             return;
         answer(res, state.endpointList(base), false);
     });
@@ -398,29 +366,9 @@ void DevServer::Impl::log(const httplib::Request &req, const httplib::Response &
 
 // ---- Faults --------------------------------------------------------------------------------
 
-std::optional<DevFault> DevServer::Impl::faultFor(const QString &path, const QString &httpPath) const {
-    std::lock_guard lock(faultMutex);
-    for (const QString &key : {path, httpPath, QStringLiteral("*")}) {
-        if (key.isEmpty())
-            continue;
-        const auto it = faults.constFind(key);
-        if (it != faults.constEnd())
-            return *it;
-    }
-    return std::nullopt;
-}
-
-bool DevServer::Impl::waitFault(const DevFault &fault) {
-    if (fault.delayMs <= 0)
-        return true;
-    std::unique_lock lock(faultMutex);
-    faultWake.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopping; });
-    return !stopping;
-}
-
 // Waits out the fault's delay and writes its answer; true when the request goes on normally.
 bool DevServer::Impl::applyFault(const DevFault &fault, httplib::Response &res, bool encrypted) {
-    if (!waitFault(fault)) {
+    if (!admin.sleep(fault.delayMs)) {
         res.status = 503;
         return false;
     }
@@ -477,7 +425,7 @@ void DevServer::Impl::answerReply(httplib::Response &res, const Reply &reply, bo
 void DevServer::Impl::dispatch(Call call, httplib::Response &res, bool encrypted, const QString &httpPath) {
     t_trace.inner = encrypted ? call.path : QString();
     call.baseUrl = base;
-    if (const auto fault = faultFor(call.path, httpPath); fault && !applyFault(*fault, res, encrypted))
+    if (const auto fault = admin.faultFor(call.path, httpPath); fault && !applyFault(*fault, res, encrypted))
         return;
     if (call.path == QLatin1String("/s3c/api-1011fsl.json")) {
         answer(res, state.endpointList(base), encrypted);
@@ -582,7 +530,7 @@ void DevServer::Impl::handlePlain(const httplib::Request &req, httplib::Response
 }
 
 void DevServer::Impl::handleUpload(const httplib::Request &req, httplib::Response &res) {
-    if (const auto fault = faultFor(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
+    if (const auto fault = admin.faultFor(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
         return;
     if (!req.is_multipart_form_data() || !req.has_file("image_file")) {
         answer(res, Reply::error(10010, QStringLiteral("缺少图片文件 image_file")).envelope(), false);
@@ -612,42 +560,10 @@ void DevServer::Impl::handleAdmin(const httplib::Request &req, httplib::Response
         answer(res, Reply::error(403, QStringLiteral("仅限本机访问")).envelope(), false, 403);
         return;
     }
-    const QString what = fromStd(req.path).mid(int(strlen("/__admin/")));
-    auto param = [&req](const char *key) { return fromStd(req.get_param_value(key)); };
-    Reply reply;
-    if (what == QLatin1String("fault")) {
-        const QString path = param("path");
-        bool ok = !path.isEmpty();
-        DevFault fault;
-        fault.delayMs = std::clamp(param("delay_ms").toInt(), 0, kMaxFaultDelayMs);
-        fault.httpStatus = param("status").toInt();
-        fault.body = bodyFromName(param("body"), &ok);
-        if (!ok || (fault.httpStatus != 0 && (fault.httpStatus < 100 || fault.httpStatus > 599))) {
-            reply = Reply::error(
-                1,
-                QStringLiteral("fault needs path, and body in normal|not_json|json_null|drop|undecryptable"));
-        } else {
-            std::lock_guard lock(faultMutex);
-            faults.insert(path, fault);
-        }
-    } else if (what == QLatin1String("clear-faults")) {
-        std::lock_guard lock(faultMutex);
-        faults.clear();
-    } else if (what == QLatin1String("verification-code")) {
-        reply.data = QJsonObject{{QStringLiteral("code"), state.lastVerificationCode(param("account"))}};
-    } else if (what == QLatin1String("account-flag")) {
-        if (!state.setAccountFlag(param("target"), param("flag"), param("on") != QLatin1String("0")))
-            reply = Reply::error(
-                1, QStringLiteral("unknown account or flag (abnormal|expired|flow_exhausted|checkin_lose)"));
-    } else if (what == QLatin1String("reset")) {
-        {
-            std::lock_guard lock(faultMutex);
-            faults.clear();
-        }
-        state.reset();
-    } else {
-        answer(res, Reply::error(404, QStringLiteral("接口不存在")).envelope(), false, 404);
-        return;
-    }
-    answerReply(res, reply, false);
+    QHash<QString, QString> params;
+    for (const auto &[key, value] : req.params)
+        params.insert(fromStd(key), fromStd(value));
+    const Admin::Answer a =
+        admin.handle(fromStd(req.method), fromStd(req.path).mid(int(strlen("/__admin/"))), params);
+    answer(res, a.reply.envelope(), false, a.status);
 }
