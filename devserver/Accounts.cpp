@@ -22,22 +22,26 @@ const QString kLetters = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ");
 } // namespace
 
 Accounts::Accounts(ServiceState &service)
-    : m_service(service) {}
+    : m_service(service)
+    , m_newDevices(service.options().newDevicesPerMinute) {}
 
 void Accounts::addRoutes(Routes &routes) {
     routes.getChanging(QStringLiteral("/user/account/renew"), handlerOf(this, &Accounts::onRenew));
-    routes.post(QStringLiteral("/user/account/check-is-registed"), handlerOf(this, &Accounts::onCheckRegistered));
+    routes.post(QStringLiteral("/user/account/check-is-registed"),
+                handlerOf(this, &Accounts::onCheckRegistered));
     routes.post(QStringLiteral("/user/account/regist"), handlerOf(this, &Accounts::onRegister));
     routes.post(QStringLiteral("/user/account/login"), handlerOf(this, &Accounts::onLogin));
     routes.post(QStringLiteral("/user/account/fetch-email-code"), handlerOf(this, &Accounts::onFetchCode));
     routes.post(QStringLiteral("/user/account/reset-password"), handlerOf(this, &Accounts::onResetPassword));
-    routes.post(QStringLiteral("/user/account/change-password"), handlerOf(this, &Accounts::onChangePassword));
+    routes.post(QStringLiteral("/user/account/change-password"),
+                handlerOf(this, &Accounts::onChangePassword));
 }
 
 void Accounts::clearLocked() {
     m_accounts.clear();
     m_byIdentifier.clear();
     m_byInviteCode.clear();
+    m_bySubscription.clear();
     m_deviceAccount.clear();
     m_tokens.clear();
     m_deviceToken.clear();
@@ -45,6 +49,15 @@ void Accounts::clearLocked() {
     m_lastCodes.clear();
     m_failedLogins.clear();
     m_nextUserId = 10001;
+    m_newDevices.clear();
+}
+
+bool Accounts::mayCreateDevice(const Call &call) {
+    return m_newDevices.take(call.clientAddress, QDateTime::currentMSecsSinceEpoch());
+}
+
+Reply Accounts::tooManyNewDevices() {
+    return Reply::error(10429, QStringLiteral("新设备过多，请稍后再试"));
 }
 
 Account *Accounts::resolveLocked(const Call &call, QString *error) {
@@ -86,6 +99,9 @@ Account &Accounts::createAccountLocked(const QString &email, const QString &pass
     do {
         account->inviteCode = Secrets::randomFrom(kLetters, 7);
     } while (m_byInviteCode.contains(account->inviteCode));
+    do {
+        account->subscriptionKey = Secrets::randomHex(16);
+    } while (m_bySubscription.contains(account->subscriptionKey));
     const QJsonObject &seed = m_service.seed();
     const QJsonObject start = seed.value(QStringLiteral("new_account")).toObject();
     const qint64 now = nowSecs();
@@ -106,6 +122,7 @@ Account &Accounts::createAccountLocked(const QString &email, const QString &pass
     }
     m_byIdentifier.insert(email.toLower(), account->userId);
     m_byInviteCode.insert(account->inviteCode, account->userId);
+    m_bySubscription.insert(account->subscriptionKey, account->userId);
     m_accounts.insert(account->userId, account);
     return *account;
 }
@@ -126,10 +143,11 @@ Account &Accounts::createDeviceAccountLocked(const QString &deviceId, const Temp
     Account &account = createAccountLocked(label, password.hash, true);
     account.passwordRaw = password.raw;
     bindDeviceLocked(account, deviceId);
-    m_service.logLine(QStringLiteral("new device account %1 (user %2) for %3")
-                          .arg(label)
-                          .arg(account.userId)
-                          .arg(userAgent.isEmpty() ? QStringLiteral("an unnamed client") : userAgent.left(200)));
+    m_service.logLine(
+        QStringLiteral("new device account %1 (user %2) for %3")
+            .arg(label)
+            .arg(account.userId)
+            .arg(userAgent.isEmpty() ? QStringLiteral("an unnamed client") : userAgent.left(200)));
     return account;
 }
 
@@ -268,7 +286,7 @@ QJsonObject Accounts::userData(Account &account, const Call &call) {
         {QStringLiteral("product_buy_text"),
          left > 0 ? QStringLiteral("续费VIP") : QStringLiteral("购买VIP")},
         {QStringLiteral("is_checked_in"), account.lastCheckInDay == dayKey(nowSecs())},
-        {QStringLiteral("subscribe_link"), call.baseUrl + QStringLiteral("/sub/") + subscriptionKey(account)},
+        {QStringLiteral("subscribe_link"), call.baseUrl + QStringLiteral("/sub/") + account.subscriptionKey},
         {QStringLiteral("invite_code"), account.inviteCode},
         {QStringLiteral("last_valid_email"), account.lastValidEmail},
         {QStringLiteral("balance"), account.balance},
@@ -276,15 +294,9 @@ QJsonObject Accounts::userData(Account &account, const Call &call) {
     };
 }
 
-QString Accounts::subscriptionKey(const Account &account) const {
-    return account.inviteCode.toLower() + QString::number(account.userId);
-}
-
 const Account *Accounts::bySubscriptionKeyLocked(const QString &key) const {
-    for (const auto &account : m_accounts)
-        if (!account->retired && subscriptionKey(*account) == key)
-            return account.get();
-    return nullptr;
+    const auto it = m_bySubscription.constFind(key);
+    return it == m_bySubscription.constEnd() ? nullptr : byIdLocked(*it);
 }
 
 // ---- Admin ---------------------------------------------------------------------------------
@@ -323,6 +335,8 @@ bool Accounts::setAccountFlag(const QString &target, const QString &flag, bool o
 // ---- Endpoints -----------------------------------------------------------------------------
 
 Reply Accounts::onRenew(const Call &call, Account &) {
+    if (!mayCreateDevice(call))
+        return tooManyNewDevices();
     const TemporaryPassword password = unlocked([this] { return makeTemporaryPassword(); });
     Account &fresh = createDeviceAccountLocked(call.deviceId, password, call.userAgent);
     const QString token = issueTokenLocked(fresh, call.deviceId);
@@ -372,7 +386,8 @@ Reply Accounts::onRegister(const Call &call, Account &) {
     Account &account = createAccountLocked(id, hash, false);
     account.lastValidEmail = isEmail(id) ? id : QString();
     if (Account *by = m_accounts.value(inviter).get(); by && !by->retired && by->userId != account.userId) {
-        const qint64 secs = qint64(m_service.seed().value(QStringLiteral("invite_reward_days")).toDouble(3) * kDay);
+        const qint64 secs =
+            qint64(m_service.seed().value(QStringLiteral("invite_reward_days")).toDouble(3) * kDay);
         by->invites += 1;
         by->inviteSeconds += secs;
         grantLocked(*by, secs, 0, 0);
@@ -516,4 +531,3 @@ Reply Accounts::onChangePassword(const Call &call, Account &current) {
     asUser.token = token;
     return m_service.globalReply(*account, asUser, QStringLiteral("密码修改成功"));
 }
-

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Endpoint.h"
+#include "Guards.h"
 
 #include <QHash>
 #include <QJsonObject>
@@ -22,6 +23,7 @@ struct Account {
     QString passwordRaw; // a temporary account's password, which the client shows its owner
     QString passwordHash;
     QString inviteCode;
+    QString subscriptionKey; // random, per account: the shareable invite code must not open the node list
     int level = 1;
     qint64 vipUntil = 0; // seconds since the epoch
     qint64 flowUsedMb = 0, flowTotalMb = 0;
@@ -69,6 +71,9 @@ public:
         QString raw, hash;
     };
     TemporaryPassword makeTemporaryPassword() const;
+    /// Whether the caller's address may create one more device account now (see NewDeviceLimiter).
+    bool mayCreateDevice(const Call &call);
+    static Reply tooManyNewDevices();
 
     /// The caller is the account of its login token; without a valid one, the account of its device.
     /// Null with an empty error: a device seen for the first time.
@@ -104,7 +109,6 @@ private:
     void bindDeviceLocked(Account &account, const QString &deviceId);
     void mergeDeviceAccountLocked(Account &into, const QString &deviceId);
     void revokeOthersLocked(Account &account, const QString &keepToken, const QString &keepDevice);
-    QString subscriptionKey(const Account &account) const;
 
     Reply onRenew(const Call &, Account &);
     Reply onCheckRegistered(const Call &, Account &);
@@ -119,6 +123,7 @@ private:
     QHash<int, std::shared_ptr<Account>> m_accounts;
     QHash<QString, int> m_byIdentifier; // lower-cased e-mail, mobile or device label → user id
     QHash<QString, int> m_byInviteCode;
+    QHash<QString, int> m_bySubscription;  // subscription key → user id
     QHash<QString, int> m_deviceAccount;   // device id → user id
     QHash<QString, int> m_tokens;          // token → user id
     QHash<QString, QString> m_deviceToken; // device id → the token handed to it
@@ -126,4 +131,5 @@ private:
     QHash<QString, QString> m_lastCodes;
     QHash<QString, QList<qint64>> m_failedLogins;
     int m_nextUserId = 10001;
+    NewDeviceLimiter m_newDevices;
 };

@@ -26,6 +26,12 @@ public:
     /// Forgets every account, order, code, upload and fault; the seed stays.
     void reset();
 
+    /// The answer an endpoint gave, as the fault changes it (codeText, wrongTypes, oversizeJson);
+    /// other faults leave it as it is.
+    static QJsonObject disfigure(const DevFault &fault, QJsonObject envelope);
+    /// Whether the fault answers in place of the endpoint (the endpoint does not run).
+    static bool replacesAnswer(const DevFault &fault);
+
     /// What an admin call answers: an HTTP status and the envelope.
     struct Answer {
         int status = 200;

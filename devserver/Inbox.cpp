@@ -217,7 +217,8 @@ Reply Inbox::onFlowRecord(const Call &, Account &) {
 
 Reply Inbox::onFeedback(const Call &call, Account &account) {
     const QString type = strParam(call.params, QStringLiteral("feedback_type"));
-    const QJsonObject types = m_service.seed().value(QStringLiteral("enum_data"))
+    const QJsonObject types = m_service.seed()
+                                  .value(QStringLiteral("enum_data"))
                                   .toObject()
                                   .value(QStringLiteral("feedback_type"))
                                   .toObject();
@@ -243,10 +244,10 @@ Reply Inbox::onFeedback(const Call &call, Account &account) {
          QStringLiteral("您的反馈（%1）已收到，客服会尽快处理并回复您。").arg(types.value(type).toString())},
         {QStringLiteral("time_insert_text"), timeText(nowSecs())}});
     m_service.logLine(QStringLiteral("feedback from user %1: type %2, %3 characters, %4 images")
-                .arg(account.userId)
-                .arg(type)
-                .arg(content.size())
-                .arg(images.size()));
+                          .arg(account.userId)
+                          .arg(type)
+                          .arg(content.size())
+                          .arg(images.size()));
     Reply r;
     r.message = QStringLiteral("感谢您的反馈，我们会尽快处理");
     r.data = QJsonObject{{QStringLiteral("count_unread_message"), unreadCount(account)},
@@ -280,4 +281,3 @@ std::optional<StoredImage> Inbox::image(const QString &id) const {
         return std::nullopt;
     return *it;
 }
-

@@ -71,6 +71,11 @@ bool ServiceState::hasEndpoint(const QString &path) const {
     return m_routes.find(path) != nullptr;
 }
 
+bool ServiceState::changesState(const QString &path) const {
+    const Routes::Route *route = m_routes.find(path);
+    return route && route->changesState;
+}
+
 Reply ServiceState::handle(const Call &call) {
     const Routes::Route *route = m_routes.find(call.path);
     if (!route)
@@ -82,6 +87,10 @@ Reply ServiceState::handle(const Call &call) {
     Account *account = m_accounts.resolveLocked(call, &error);
     if (!account && error.isEmpty()) {
         // First contact of this device: make its temporary account, hashing outside the lock.
+        // Anyone can claim a new device id, so each address gets only so many, refused before
+        // the costly hash.
+        if (!m_accounts.mayCreateDevice(call))
+            return Accounts::tooManyNewDevices();
         const Accounts::TemporaryPassword password =
             m_accounts.unlocked([this] { return m_accounts.makeTemporaryPassword(); });
         account = m_accounts.resolveLocked(call, &error);

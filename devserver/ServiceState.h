@@ -24,6 +24,8 @@ public:
     void reset();
 
     bool hasEndpoint(const QString &path) const;
+    /// Whether answering the endpoint changes something (a purchase, a check-in, a new account).
+    bool changesState(const QString &path) const;
     Reply handle(const Call &call);
 
     QJsonObject endpointList(const QString &baseUrl) const;

@@ -185,13 +185,14 @@ Reply Store::onOrderDetail(const Call &call, Account &account) {
         return Reply::error(40094, QStringLiteral("订单不存在"));
     Reply r;
     r.message = order->paidAt ? QStringLiteral("支付成功，已为您开通%1天VIP").arg(order->days) : QString();
-    r.data = QJsonObject{{QStringLiteral("order_number"), order->number},
-                         {QStringLiteral("amount"), order->amount},
-                         {QStringLiteral("product_name"), order->productName},
-                         {QStringLiteral("status"),
-                          order->paidAt ? QStringLiteral("PAID")
-                                        : (order->expired() ? QStringLiteral("EXPIRED") : QStringLiteral("UNPAID"))},
-                         {QStringLiteral("time_pay_succeed"), double(order->paidAt)}};
+    r.data =
+        QJsonObject{{QStringLiteral("order_number"), order->number},
+                    {QStringLiteral("amount"), order->amount},
+                    {QStringLiteral("product_name"), order->productName},
+                    {QStringLiteral("status"), order->paidAt ? QStringLiteral("PAID")
+                                                             : (order->expired() ? QStringLiteral("EXPIRED")
+                                                                                 : QStringLiteral("UNPAID"))},
+                    {QStringLiteral("time_pay_succeed"), double(order->paidAt)}};
     return r;
 }
 
