@@ -56,6 +56,7 @@ int main(int argc, char **argv) {
 
     DevServerOptions options;
     options.logRequests = false;
+    options.newDevicesPerMinute = 0; // every client is a new device on loopback
     DevServer server(options);
     if (!server.start())
         return 1;

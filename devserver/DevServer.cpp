@@ -1,5 +1,7 @@
 #include "DevServer.h"
 
+#include "Admin.h"
+#include "Guards.h"
 #include "ServiceState.h"
 #include "common/Encrypt.h"
 
@@ -24,8 +26,8 @@ namespace {
 constexpr size_t kMaxBody = 8 * 1024 * 1024;    // the largest request: an uploaded screenshot
 constexpr int kMaxEncryptedChars = 1024 * 1024; // an encrypted request is a few KiB in practice
 constexpr int kMaxImageBytes = 4 * 1024 * 1024;
-constexpr int kMaxFaultDelayMs = 120000;
 constexpr qint64 kTokenSkewMs = 24LL * 3600 * 1000;
+constexpr int kReplayMemory = 100000; // sealed requests remembered at once (a few MiB)
 const QString kSeparator = QStringLiteral("~!_*_!~");
 
 // What the request log line of the current worker thread reports.
@@ -34,6 +36,7 @@ struct RequestTrace {
     QString inner;
     int code = 0;
     bool hasCode = false;
+    std::optional<DevFault> fault; // the fault this request is answered with, once looked up
 };
 thread_local RequestTrace t_trace;
 
@@ -88,47 +91,29 @@ QString headerOf(const QJsonObject &headers, const QString &name) {
     return {};
 }
 
-DevFault::Body bodyFromName(const QString &name, bool *ok) {
-    *ok = true;
-    if (name.isEmpty() || name == QLatin1String("normal"))
-        return DevFault::Body::normal;
-    if (name == QLatin1String("not_json"))
-        return DevFault::Body::notJson;
-    if (name == QLatin1String("json_null"))
-        return DevFault::Body::jsonNull;
-    if (name == QLatin1String("drop"))
-        return DevFault::Body::drop;
-    if (name == QLatin1String("undecryptable"))
-        return DevFault::Body::undecryptable;
-    *ok = false;
-    return DevFault::Body::normal;
-}
-
 } // namespace
 
 struct DevServer::Impl {
     explicit Impl(DevServerOptions o)
         : options(std::move(o))
         , state(options)
+        , admin(state)
         , flagFiles(listFlagFiles(options.flagsDir)) {}
 
     DevServerOptions options;
     ServiceState state;
+    Admin admin;
+    ReplayGuard replays{kReplayMemory};
     const QHash<QString, QString> flagFiles; // read-only after construction: shared by the workers
     std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int boundPort = 0;
     QString base;
 
-    mutable std::mutex faultMutex;
-    std::condition_variable faultWake;
-    bool stopping = false;
-    QHash<QString, DevFault> faults;
-
     void routes();
-    std::optional<DevFault> faultFor(const QString &path, const QString &httpPath) const;
-    bool waitFault(const DevFault &fault); // false: the server is stopping
+    std::optional<DevFault> faultOf(const QString &path, const QString &httpPath);
     bool applyFault(const DevFault &fault, httplib::Response &res, bool encrypted);
+    void drip(httplib::Response &res, int intervalMs);
     void answer(httplib::Response &res, const QJsonObject &envelope, bool encrypted, int status = 200);
     void answerReply(httplib::Response &res, const Reply &reply, bool encrypted);
     void handleEncrypted(const httplib::Request &req, httplib::Response &res);
@@ -208,10 +193,7 @@ bool DevServer::start() {
     d->base = QStringLiteral("%1://%2:%3")
                   .arg(tls ? QStringLiteral("https") : QStringLiteral("http"), shownHost)
                   .arg(d->boundPort);
-    {
-        std::lock_guard lock(d->faultMutex);
-        d->stopping = false;
-    }
+    d->admin.setStopping(false);
     httplib::Server *server = d->server.get();
     auto ended = std::make_shared<std::atomic<bool>>(false);
     d->thread = std::thread([server, ended] {
@@ -236,11 +218,7 @@ bool DevServer::start() {
 void DevServer::stop() {
     if (!d->server)
         return;
-    {
-        std::lock_guard lock(d->faultMutex);
-        d->stopping = true;
-    }
-    d->faultWake.notify_all();
+    d->admin.setStopping(true);
     d->server->stop();
     if (d->thread.joinable())
         d->thread.join();
@@ -257,14 +235,11 @@ QString DevServer::baseUrl() const {
 }
 
 void DevServer::setFault(const QString &path, DevFault fault) {
-    fault.delayMs = std::clamp(fault.delayMs, 0, kMaxFaultDelayMs);
-    std::lock_guard lock(d->faultMutex);
-    d->faults.insert(path, fault);
+    d->admin.setFault(path, fault);
 }
 
 void DevServer::clearFaults() {
-    std::lock_guard lock(d->faultMutex);
-    d->faults.clear();
+    d->admin.clearFaults();
 }
 
 QString DevServer::lastVerificationCode(const QString &account) const {
@@ -276,16 +251,19 @@ void DevServer::setAccountFlag(const QString &deviceIdOrAccount, const QString &
 }
 
 void DevServer::reset() {
-    clearFaults();
-    d->state.reset();
+    d->admin.reset();
 }
 
 // ---- Routing -------------------------------------------------------------------------------
 
 void DevServer::Impl::routes() {
     server->set_pre_routing_handler([](const httplib::Request &, httplib::Response &) {
-        t_trace = RequestTrace{std::chrono::steady_clock::now(), {}, 0, false};
+        t_trace = RequestTrace{std::chrono::steady_clock::now(), {}, 0, false, std::nullopt};
         return httplib::Server::HandlerResponse::Unhandled;
+    });
+    server->set_post_routing_handler([this](const httplib::Request &, httplib::Response &res) {
+        if (t_trace.fault && t_trace.fault->dripMs > 0)
+            drip(res, t_trace.fault->dripMs);
     });
     server->set_logger([this](const httplib::Request &req, const httplib::Response &res) { log(req, res); });
     server->set_exception_handler(
@@ -310,7 +288,7 @@ void DevServer::Impl::routes() {
     server->Get(R"(/user/.*)", plain);
     server->Post(R"(/user/.*)", plain);
     server->Get("/s3c/api-1011fsl.json", [this](const httplib::Request &req, httplib::Response &res) {
-        if (const auto fault = faultFor(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
+        if (const auto fault = faultOf(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
             return;
         answer(res, state.endpointList(base), false);
     });
@@ -398,29 +376,15 @@ void DevServer::Impl::log(const httplib::Request &req, const httplib::Response &
 
 // ---- Faults --------------------------------------------------------------------------------
 
-std::optional<DevFault> DevServer::Impl::faultFor(const QString &path, const QString &httpPath) const {
-    std::lock_guard lock(faultMutex);
-    for (const QString &key : {path, httpPath, QStringLiteral("*")}) {
-        if (key.isEmpty())
-            continue;
-        const auto it = faults.constFind(key);
-        if (it != faults.constEnd())
-            return *it;
-    }
-    return std::nullopt;
+std::optional<DevFault> DevServer::Impl::faultOf(const QString &path, const QString &httpPath) {
+    t_trace.fault = admin.faultFor(path, httpPath);
+    return t_trace.fault;
 }
 
-bool DevServer::Impl::waitFault(const DevFault &fault) {
-    if (fault.delayMs <= 0)
-        return true;
-    std::unique_lock lock(faultMutex);
-    faultWake.wait_for(lock, std::chrono::milliseconds(fault.delayMs), [this] { return stopping; });
-    return !stopping;
-}
-
-// Waits out the fault's delay and writes its answer; true when the request goes on normally.
+// Waits out the fault's delay and writes its answer; true when the endpoint answers (perhaps to
+// have its answer changed by the fault on the way out, see answer()).
 bool DevServer::Impl::applyFault(const DevFault &fault, httplib::Response &res, bool encrypted) {
-    if (!waitFault(fault)) {
+    if (!admin.sleep(fault.delayMs)) {
         res.status = 503;
         return false;
     }
@@ -450,6 +414,30 @@ bool DevServer::Impl::applyFault(const DevFault &fault, httplib::Response &res, 
         res.set_content("0123456789abcdef!!! this is not an encrypted answer !!!",
                         "text/plain; charset=utf-8");
         break;
+    case DevFault::Body::nullData:
+        answer(res,
+               QJsonObject{{QStringLiteral("code"), 0},
+                           {QStringLiteral("message"), QString()},
+                           {QStringLiteral("data"), QJsonValue::Null}},
+               encrypted, fault.httpStatus ? fault.httpStatus : 200);
+        return false;
+    case DevFault::Body::oversize:
+        // Written as it goes, so a large size costs the service no memory.
+        res.set_content_provider(size_t(fault.sizeBytes), "text/plain; charset=utf-8",
+                                 [](size_t offset, size_t length, httplib::DataSink &sink) {
+                                     static const std::string chunk(64 * 1024, 'x');
+                                     Q_UNUSED(offset);
+                                     return sink.write(chunk.data(), std::min(length, chunk.size()));
+                                 });
+        break;
+    case DevFault::Body::codeText:
+    case DevFault::Body::wrongTypes:
+    case DevFault::Body::oversizeJson:
+        if (fault.httpStatus == 0)
+            return true;
+        // With a status as well: the disfigured answer of no endpoint, an empty success.
+        answer(res, Reply().envelope(), encrypted, fault.httpStatus);
+        return false;
     }
     res.status = fault.httpStatus ? fault.httpStatus : 200;
     return false;
@@ -462,12 +450,27 @@ void DevServer::Impl::answer(httplib::Response &res, const QJsonObject &envelope
     t_trace.code = envelope.value(QStringLiteral("code")).toInt();
     t_trace.hasCode = true;
     res.status = status;
+    const QJsonObject shown = t_trace.fault ? Admin::disfigure(*t_trace.fault, envelope) : envelope;
     if (encrypted) {
-        const QString text = QString::fromUtf8(QJsonDocument(envelope).toJson(QJsonDocument::Compact));
+        const QString text = QString::fromUtf8(QJsonDocument(shown).toJson(QJsonDocument::Compact));
         res.set_content(toStd(Encrypt::aesEncrypt(text)), "text/plain; charset=utf-8");
     } else {
-        res.set_content(jsonBytes(envelope), "application/json; charset=utf-8");
+        res.set_content(jsonBytes(shown), "application/json; charset=utf-8");
     }
+}
+
+// Sends the body already written one byte per interval; a stopping server ends it at once.
+void DevServer::Impl::drip(httplib::Response &res, int intervalMs) {
+    if (res.body.empty() || res.content_provider_)
+        return;
+    auto body = std::make_shared<const std::string>(std::move(res.body));
+    res.body.clear();
+    std::string type = res.get_header_value("Content-Type");
+    res.headers.erase("Content-Type");
+    res.set_content_provider(body->size(), type,
+                             [this, body, intervalMs](size_t offset, size_t, httplib::DataSink &sink) {
+                                 return admin.sleep(intervalMs) && sink.write(body->data() + offset, 1);
+                             });
 }
 
 void DevServer::Impl::answerReply(httplib::Response &res, const Reply &reply, bool encrypted) {
@@ -477,7 +480,7 @@ void DevServer::Impl::answerReply(httplib::Response &res, const Reply &reply, bo
 void DevServer::Impl::dispatch(Call call, httplib::Response &res, bool encrypted, const QString &httpPath) {
     t_trace.inner = encrypted ? call.path : QString();
     call.baseUrl = base;
-    if (const auto fault = faultFor(call.path, httpPath); fault && !applyFault(*fault, res, encrypted))
+    if (const auto fault = faultOf(call.path, httpPath); fault && !applyFault(*fault, res, encrypted))
         return;
     if (call.path == QLatin1String("/s3c/api-1011fsl.json")) {
         answer(res, state.endpointList(base), encrypted);
@@ -552,6 +555,24 @@ void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Resp
     call.deviceId = pathDevice;
     call.token = headerOf(h, QStringLiteral("X-Client-Token"));
     call.userAgent = headerOf(h, QStringLiteral("User-Agent"));
+    call.clientAddress = fromStd(req.remote_addr);
+    // A sealed request that changes something is served once: the same client token and text
+    // again is a replay (a captured purchase sent twice), refused until the token expires anyway.
+    // Reads may repeat: the client seals with an IV taken from the millisecond clock, so two
+    // identical reads within one millisecond are the same text.
+    if (state.changesState(call.path)) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        switch (replays.admit(token, sealed, *issued + kTokenSkewMs, now)) {
+        case ReplayGuard::Verdict::fresh:
+            break;
+        case ReplayGuard::Verdict::replay:
+            answer(res, Reply::error(10007, QStringLiteral("请求已处理，请勿重复提交")).envelope(), true);
+            return;
+        case ReplayGuard::Verdict::full:
+            answer(res, Reply::error(10008, QStringLiteral("服务繁忙，请稍后重试")).envelope(), true);
+            return;
+        }
+    }
     dispatch(call, res, true, fromStd(req.path));
 }
 
@@ -574,6 +595,7 @@ void DevServer::Impl::handlePlain(const httplib::Request &req, httplib::Response
     call.deviceId = fromStd(req.get_header_value("X-Client-Device-Id"));
     call.token = fromStd(req.get_header_value("X-Client-Token"));
     call.userAgent = fromStd(req.get_header_value("User-Agent"));
+    call.clientAddress = fromStd(req.remote_addr);
     if (!state.hasEndpoint(call.path)) {
         answer(res, Reply::error(404, QStringLiteral("接口不存在")).envelope(), false, 404);
         return;
@@ -582,7 +604,7 @@ void DevServer::Impl::handlePlain(const httplib::Request &req, httplib::Response
 }
 
 void DevServer::Impl::handleUpload(const httplib::Request &req, httplib::Response &res) {
-    if (const auto fault = faultFor(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
+    if (const auto fault = faultOf(fromStd(req.path), {}); fault && !applyFault(*fault, res, false))
         return;
     if (!req.is_multipart_form_data() || !req.has_file("image_file")) {
         answer(res, Reply::error(10010, QStringLiteral("缺少图片文件 image_file")).envelope(), false);
@@ -612,42 +634,10 @@ void DevServer::Impl::handleAdmin(const httplib::Request &req, httplib::Response
         answer(res, Reply::error(403, QStringLiteral("仅限本机访问")).envelope(), false, 403);
         return;
     }
-    const QString what = fromStd(req.path).mid(int(strlen("/__admin/")));
-    auto param = [&req](const char *key) { return fromStd(req.get_param_value(key)); };
-    Reply reply;
-    if (what == QLatin1String("fault")) {
-        const QString path = param("path");
-        bool ok = !path.isEmpty();
-        DevFault fault;
-        fault.delayMs = std::clamp(param("delay_ms").toInt(), 0, kMaxFaultDelayMs);
-        fault.httpStatus = param("status").toInt();
-        fault.body = bodyFromName(param("body"), &ok);
-        if (!ok || (fault.httpStatus != 0 && (fault.httpStatus < 100 || fault.httpStatus > 599))) {
-            reply = Reply::error(
-                1,
-                QStringLiteral("fault needs path, and body in normal|not_json|json_null|drop|undecryptable"));
-        } else {
-            std::lock_guard lock(faultMutex);
-            faults.insert(path, fault);
-        }
-    } else if (what == QLatin1String("clear-faults")) {
-        std::lock_guard lock(faultMutex);
-        faults.clear();
-    } else if (what == QLatin1String("verification-code")) {
-        reply.data = QJsonObject{{QStringLiteral("code"), state.lastVerificationCode(param("account"))}};
-    } else if (what == QLatin1String("account-flag")) {
-        if (!state.setAccountFlag(param("target"), param("flag"), param("on") != QLatin1String("0")))
-            reply = Reply::error(
-                1, QStringLiteral("unknown account or flag (abnormal|expired|flow_exhausted|checkin_lose)"));
-    } else if (what == QLatin1String("reset")) {
-        {
-            std::lock_guard lock(faultMutex);
-            faults.clear();
-        }
-        state.reset();
-    } else {
-        answer(res, Reply::error(404, QStringLiteral("接口不存在")).envelope(), false, 404);
-        return;
-    }
-    answerReply(res, reply, false);
+    QHash<QString, QString> params;
+    for (const auto &[key, value] : req.params)
+        params.insert(fromStd(key), fromStd(value));
+    const Admin::Answer a =
+        admin.handle(fromStd(req.method), fromStd(req.path).mid(int(strlen("/__admin/"))), params);
+    answer(res, a.reply.envelope(), false, a.status);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 /// How the reference service listens and what it publishes about the demo node and the endpoint list.
@@ -19,6 +20,9 @@ struct DevServerOptions {
     /// Worker threads. Each open keep-alive connection holds one, so this bounds the clients served
     /// at once; the rest wait in the accept queue.
     int threads = 256;
+    /// Device accounts one client address may create without a login, per minute (a burst of as
+    /// many, then one every 60/N seconds). 0 turns the limit off (load benchmarks).
+    int newDevicesPerMinute = 60;
     /// Write one line per request to standard error.
     bool logRequests = true;
     /// Where the country flags served under /static/flags/<code>.png come from (Debian's
@@ -30,7 +34,27 @@ struct DevServerOptions {
 struct DevFault {
     int delayMs = 0;
     int httpStatus = 0; // 0: the normal status
-    enum class Body { normal, notJson, jsonNull, drop, undecryptable } body = Body::normal;
+    enum class Body {
+        normal,
+        notJson,       // an HTML error page
+        jsonNull,      // the JSON text null
+        drop,          // headers, then the connection closes
+        undecryptable, // text that no key decrypts
+        nullData,      // {"code":0,"message":"","data":null}
+        codeText,      // the endpoint's answer with its code as a text ("30012")
+        wrongTypes,    // the endpoint's answer with data members of other JSON types
+        oversize,      // `sizeBytes` of text that is not JSON
+        oversizeJson,  // the endpoint's answer padded to `sizeBytes` of valid JSON
+    } body = Body::normal;
+    /// codeText: the text sent as the code; empty: the endpoint's own code, as a text.
+    QString codeText;
+    /// wrongTypes: dotted paths into data ("user_data.token", "node_group_list.0.node_list");
+    /// empty: every member of data.
+    QStringList fields;
+    /// oversize, oversizeJson: the size of the (plain) answer in bytes.
+    qint64 sizeBytes = 0;
+    /// Sends the answer one byte at a time, this many milliseconds apart (0: at once).
+    int dripMs = 0;
 };
 
 /// The reference service: a local stand-in for the backend that speaks its whole contract over

@@ -2,7 +2,9 @@
 
 #include "common/Encrypt.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
+#include <atomic>
 
 namespace {
 
@@ -32,6 +34,16 @@ DevServerOptions testOptions() {
     o.nodePassword = QStringLiteral("node-secret");
     o.nodeSni = QStringLiteral("demo.test");
     return o;
+}
+
+bool startServed(std::unique_ptr<DevServer> &server, std::unique_ptr<httplib::Client> &http,
+                 const DevServerOptions &options) {
+    server = std::make_unique<DevServer>(options);
+    if (!server->start())
+        return false;
+    http = std::make_unique<httplib::Client>("127.0.0.1", server->port());
+    http->set_read_timeout(30);
+    return true;
 }
 
 WireAnswer readAnswer(const httplib::Result &result, bool encrypted) {
@@ -73,7 +85,17 @@ WireAnswer Wire::refresh() {
     return a;
 }
 
-WireAnswer Wire::call(const QString &method, const QString &path, const std::optional<QJsonObject> &params) {
+// A millisecond clock that never gives the same value twice in this process.
+static qint64 nextSealTime() {
+    static std::atomic<qint64> last{0};
+    qint64 now = QDateTime::currentMSecsSinceEpoch();
+    qint64 previous = last.load();
+    while (!last.compare_exchange_weak(previous, std::max(now, previous + 1)))
+        ;
+    return std::max(now, previous + 1);
+}
+
+QJsonObject Wire::headerMap() const {
     QJsonObject headers{{"X-Client-Device-Id", deviceId},
                         {"X-Client-Language", "zh_CN"},
                         {"User-Agent", "APP_MACOS_1.0.0/100 (Linux; test; Scale/1.0; Net/wifi)"},
@@ -81,16 +103,24 @@ WireAnswer Wire::call(const QString &method, const QString &path, const std::opt
                         {"Content-Type", "application/x-www-form-urlencoded"}};
     if (!token.isEmpty())
         headers.insert(QStringLiteral("X-Client-Token"), token);
-    if (encrypted) {
-        const QString sep = QStringLiteral("~!_*_!~");
-        const QString plain =
-            QString::fromUtf8(QJsonDocument(headers).toJson(QJsonDocument::Compact)) + sep + method + sep +
-            path + sep +
-            (params ? QString::fromUtf8(QJsonDocument(*params).toJson(QJsonDocument::Compact))
-                    : QStringLiteral("null"));
-        return sealedRaw(
-            {{"a", toStd(Encrypt::generateAppToken())}, {"p", toStd(Encrypt::aesEncrypt(plain))}}, deviceId);
-    }
+    return headers;
+}
+
+httplib::Params Wire::sealedForm(const QString &method, const QString &path,
+                                 const std::optional<QJsonObject> &params) const {
+    const QString sep = QStringLiteral("~!_*_!~");
+    const QString plain = QString::fromUtf8(QJsonDocument(headerMap()).toJson(QJsonDocument::Compact)) + sep +
+                          method + sep + path + sep +
+                          (params ? QString::fromUtf8(QJsonDocument(*params).toJson(QJsonDocument::Compact))
+                                  : QStringLiteral("null"));
+    const qint64 at = nextSealTime();
+    return {{"a", toStd(Encrypt::generateAppTokenAt(at))}, {"p", toStd(Encrypt::aesEncryptAt(plain, at))}};
+}
+
+WireAnswer Wire::call(const QString &method, const QString &path, const std::optional<QJsonObject> &params) {
+    if (encrypted)
+        return sealedRaw(sealedForm(method, path, params), deviceId);
+    const QJsonObject headers = headerMap();
     httplib::Headers h;
     for (auto it = headers.begin(); it != headers.end(); ++it)
         if (it.key() != QLatin1String("Content-Type"))

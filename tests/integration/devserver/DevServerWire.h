@@ -35,6 +35,10 @@ public:
     WireAnswer get(const QString &path, const QJsonObject &params = {});
     WireAnswer post(const QString &path, const QJsonObject &params = {});
     WireAnswer call(const QString &method, const QString &path, const std::optional<QJsonObject> &params);
+    /// The encrypted form ("a" and "p") of one call, as the app would send it. Each form is sealed at
+    /// a later millisecond than the one before: the service refuses a changing call sealed twice.
+    httplib::Params sealedForm(const QString &method, const QString &path,
+                               const std::optional<QJsonObject> &params) const;
     /// Sends a hand-made encrypted form (for refusals); the answer is decrypted when possible.
     WireAnswer sealedRaw(const httplib::Params &form, const QString &deviceId);
     /// Calls "/user/app" and keeps the token it hands out, as the app does.
@@ -45,6 +49,8 @@ public:
     bool encrypted;
 
 private:
+    QJsonObject headerMap() const;
+
     httplib::Client &m_http;
 };
 
@@ -53,3 +59,7 @@ WireAnswer readAnswer(const httplib::Result &result, bool encrypted);
 
 /// A running service with fast password hashing and a demo node at 127.0.0.1:8443.
 DevServerOptions testOptions();
+
+/// Starts a service with `options` and a client of it (30 s read time-out); false when it cannot listen.
+bool startServed(std::unique_ptr<DevServer> &server, std::unique_ptr<httplib::Client> &http,
+                 const DevServerOptions &options = testOptions());
