@@ -24,15 +24,41 @@ bool QtTrayService::isAvailable() const {
 }
 
 void QtTrayService::setIcon(const QString &iconPath) {
-    const QIcon icon(iconPath);
-    if (icon.pixmap(QSize(22, 22)).isNull())
+    m_picture = QIcon(iconPath);
+    if (m_picture.pixmap(QSize(22, 22)).isNull())
         qWarning("tray: no picture at %s", qPrintable(iconPath));
-    m_icon->setIcon(icon);
+    refresh();
     m_icon->show();
 }
 
 void QtTrayService::setToolTip(const QString &text) {
-    m_icon->setToolTip(text);
+    m_toolTip = text;
+    refresh();
+}
+
+bool QtTrayService::isShown() const {
+    return QSystemTrayIcon::isSystemTrayAvailable() && m_icon->isVisible();
+}
+
+void QtTrayService::setConnected(bool connected) {
+    if (connected == m_connected)
+        return;
+    m_connected = connected;
+    refresh();
+}
+
+void QtTrayService::refresh() {
+    if (m_connected || m_picture.isNull()) {
+        m_icon->setIcon(m_picture);
+    } else {
+        // The greyed picture the style makes for a disabled icon, at the sizes trays ask for.
+        QIcon greyed;
+        for (const int side : {16, 22, 24, 32, 48, 64})
+            greyed.addPixmap(m_picture.pixmap(QSize(side, side), QIcon::Disabled));
+        m_icon->setIcon(greyed);
+    }
+    const QString state = m_connected ? QStringLiteral("已连接") : QStringLiteral("已断开");
+    m_icon->setToolTip(m_toolTip.isEmpty() ? state : m_toolTip + '\n' + state);
 }
 
 void QtTrayService::setContextMenu(const QList<TrayMenuItem> &items) {

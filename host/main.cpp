@@ -1,6 +1,8 @@
 #include "host/AppDelegate.h"
+#include "host/DesktopWindowManager.h"
 #include "host/HostPaths.h"
 #include "host/MainWindow.h"
+#include "host/SingleInstance.h"
 #include "host/TerminationSignals.h"
 #include "main/AppRoot.h"
 
@@ -13,6 +15,8 @@ int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvix");
     QApplication::setApplicationDisplayName("Pomarel");
+    // The menu entry's name: desktops match the window to its entry and icon by it.
+    QGuiApplication::setDesktopFileName(QStringLiteral(POMAREL_APP_ID));
     // From here on an end request from the system leaves the way the tray's "退出" does.
     AppRoot *appRoot = nullptr;
     TerminationSignals termination([&appRoot] {
@@ -29,7 +33,9 @@ int main(int argc, char *argv[]) {
     QCommandLineOption screenshotAfter("screenshot-after", "With --screenshot: wait <ms> before saving.", "ms", "0");
     parser.addOption(screenshot);
     parser.addOption(screenshotAfter);
+    QCommandLineOption minimized("minimized", "Start hidden in the tray (the start at login).");
     parser.addOption(apiRoot);
+    parser.addOption(minimized);
     parser.process(app);
 
     QString apiRootOverride;
@@ -43,16 +49,39 @@ int main(int argc, char *argv[]) {
     }
 
     const HostPaths paths = HostPaths::resolve();
+    // One program per data folder: a second launch hands its command line to the first and ends.
+    SingleInstance instance(paths.dataDir);
+    switch (instance.claim(QCoreApplication::arguments().mid(1))) {
+    case SingleInstance::Role::primary:
+        break;
+    case SingleInstance::Role::handedOver:
+        qInfo("Pomarel already runs for %s: its window is shown instead", qPrintable(paths.dataDir));
+        return 0;
+    case SingleInstance::Role::failed:
+        qCritical("%s", qPrintable(instance.error()));
+        return 1;
+    }
+
     AppDelegate delegate(paths);
     delegate.applicationDidFinishLaunching();
 
     MainWindow window(paths.data("preferences.json"), delegate.channel());
     window.setApiRootOverride(apiRootOverride);
+    if (parser.isSet(minimized))
+        window.windowManager().startHidden();
+    QObject::connect(&instance, &SingleInstance::argumentsReceived, &window.windowManager(),
+                     [&window](const QStringList &arguments) {
+                         // A login start while the program already runs leaves the window as it is.
+                         if (arguments.contains(QStringLiteral("--minimized")))
+                             return;
+                         qInfo("a second launch: showing the window");
+                         window.windowManager().raise();
+                     });
     QQuickView &view = window.view();
     AppRoot root(window.platform());
     appRoot = &root;
     root.attach(&view);
-    view.show();
+    window.windowManager().show();
 
     const int after = parser.value(screenshotAfter).toInt();
     if (parser.isSet(screenshot) && after > 0) {
