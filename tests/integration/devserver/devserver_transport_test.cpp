@@ -305,17 +305,20 @@ TEST_F(Transport, StaticPicturesServeRealFlagsAndAPlaceholderElsewhere) {
 
 TEST_F(Transport, StopEndsAPendingDelay) {
     server->setFault("/user/app", DevFault{.delayMs = 100000});
-    std::thread waiting([this] {
+    // The client would wait longer than the delay: only the stop can end its request early.
+    bool answered = false;
+    std::thread waiting([this, &answered] {
         httplib::Client c("127.0.0.1", server->port());
         c.set_read_timeout(110);
-        c.Get("/user/app", httplib::Headers{{"X-Client-Device-Id", "dev-stop"}});
+        const httplib::Result res = c.Get("/user/app", httplib::Headers{{"X-Client-Device-Id", "dev-stop"}});
+        answered = res && res->status == 200;
     });
-    // Let the request reach its handler; stop() must not wait out the delay either way.
+    // Let the request reach its handler, then stop: the delayed answer must never arrive.
     for (int i = 0; i < 100; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     server->stop();
     waiting.join();
-    SUCCEED();
+    EXPECT_FALSE(answered);
 }
 
 // A server may be stopped at any moment, also right after it started, and started again.

@@ -1,5 +1,5 @@
 // The main window on a desktop with and without a tray, and the tray's connection state.
-#include "common/ui/Assets.h"
+#include "ui/Assets.h"
 #include "host/DesktopWindowManager.h"
 #include "host/QtTrayService.h"
 #include "host/RunStateChannel.h"

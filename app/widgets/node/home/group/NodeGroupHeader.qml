@@ -6,6 +6,8 @@ import Pomarel.Ui
 Item {
     id: root
     required property var store
+    // A recycled list row may hold a node's record for a moment while its loader switches
+    // component: every field read below has a default for that moment.
     required property var row
     implicitHeight: 44
 
@@ -14,7 +16,7 @@ Item {
         spacing: 4
         Text {
             anchors.verticalCenter: parent.verticalCenter
-            text: root.row.title
+            text: root.row.title || ""
             color: Ui.theme.normalText
             font.pixelSize: 15
             font.bold: true
@@ -36,13 +38,13 @@ Item {
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.store.tapGroupInfo(root.row.groupId)
             }
-            ToolTip.visible: infoArea.containsMouse && root.row.description !== ""
-            ToolTip.text: root.row.description
+            ToolTip.visible: infoArea.containsMouse && !!root.row.description
+            ToolTip.text: root.row.description || ""
         }
     }
     Row {
         anchors { right: parent.right; rightMargin: 16; bottom: parent.bottom; bottomMargin: 8 }
-        visible: root.row.isFirstGroup && root.store.knowMoreVisible
+        visible: !!root.row.isFirstGroup && root.store.knowMoreVisible
         Text {
             anchors.verticalCenter: parent.verticalCenter
             text: "了解更多"
@@ -60,7 +62,7 @@ Item {
         anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 4 }
         width: 90
         height: 28
-        visible: root.row.isFirstGroup && root.store.knowMoreVisible
+        visible: !!root.row.isFirstGroup && root.store.knowMoreVisible
         cursorShape: Qt.PointingHandCursor
         onClicked: root.store.pressKnowMore()
     }
