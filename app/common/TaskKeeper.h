@@ -14,10 +14,6 @@ public:
         if (!task.isReady())
             m_tasks.push_back(std::move(task));
     }
-    int running() {
-        prune();
-        return static_cast<int>(m_tasks.size());
-    }
 
 private:
     void prune() {

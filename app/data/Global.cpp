@@ -1,15 +1,15 @@
 #include "data/Global.h"
 
-#include "build_config.h"
 #include "api/Api.h"
-#include "common/Clock.h"
 #include "api/CloudApi.h"
+#include "build_config.h"
+#include "common/Clock.h"
+#include "common/Env.h"
 #include "common/Json.h"
 #include "common/Logger.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "framework/Broadcaster.h"
-#include "common/Env.h"
 #include "platform/Preferences.h"
 #include "platform/SystemServices.h"
 
@@ -119,15 +119,20 @@ QCoro::Task<bool> Global::init() {
         const std::optional<QString> text = prefs->getString(kLocalData);
         const std::optional<QVariantMap> stored = text ? Json::parseObject(*text) : std::nullopt;
         if (stored) {
-            m_session.update([&](SessionData &d) { d.local = *stored; }); // replaces the defaults wholesale
             const QVariant rawValue = Tools::getValue(*stored, {kApiRawData});
             m_savedRaw = rawValue;
             const std::optional<QVariantMap> body = getApiBodyByRaw(
                 rawValue.isValid() ? std::optional<QString>(rawValue.toString()) : std::nullopt);
-            if (body) {
-                m_session.update([&](SessionData &d) { d.apiBody = *body; });
-                loadGlobalData(*body);
-            }
+            if (body)
+                useToken(*body);
+            // The stored data replaces the defaults wholesale, with its body's sections, in one change.
+            m_session.update([&](SessionData &d) {
+                d.local = *stored;
+                if (body) {
+                    d.apiBody = *body;
+                    applySections(d, *body);
+                }
+            });
         } else if (text) {
             // Damaged: readObject keeps the text aside as "localData.corrupt"; the defaults stay.
             Settings::readObject(*prefs, kLocalData);
@@ -228,15 +233,22 @@ bool Global::updateData(const std::optional<QString> &raw, bool isLocalData) {
             return false;
         }
         body = *parsed;
-        m_session.update([&](SessionData &d) {
-            d.apiBody = body;
-            d.local.insert(kApiRawData, *raw);
-        });
     }
-    if (Tools::getIntValue(body, {QStringLiteral("code")}, 0) == 0) {
+    const bool accepted = Tools::getIntValue(body, {QStringLiteral("code")}, 0) == 0;
+    if (accepted) {
         body.insert(QStringLiteral("_is_local_data"), isLocalData);
-        m_session.update([&](SessionData &d) { d.apiBody = body; });
-        loadGlobalData(body);
+        useToken(body);
+    }
+    // The body, its text and, when accepted, its sections reach the session as one change: every
+    // page and the tray redraw once per body.
+    m_session.update([&](SessionData &d) {
+        d.apiBody = body;
+        if (raw)
+            d.local.insert(kApiRawData, *raw);
+        if (accepted)
+            applySections(d, body);
+    });
+    if (accepted) {
         m_savedRaw = localData().value(kApiRawData);
         emit globalDataApplied();
         save();
@@ -248,50 +260,54 @@ bool Global::updateData(const std::optional<QString> &raw, bool isLocalData) {
     return false;
 }
 
-void Global::loadGlobalData(const QVariantMap &body) {
+void Global::useToken(const QVariantMap &body) {
     if (m_env.api)
         m_env.api->token = Tools::getStringValue(body, {kData, kUserData, QStringLiteral("token")});
+}
 
+void Global::applySections(SessionData &d, const QVariantMap &body) {
     const auto section = [&](const char *name) {
         return Tools::getValue(body, {kData, QString::fromLatin1(name)}).toMap();
     };
     const auto list = [&](const char *name) {
         return Tools::getValue(body, {kData, QString::fromLatin1(name)}).toList();
     };
-    // One change of the session for the whole body: pages redraw once.
-    m_session.update([&](SessionData &d) {
-        d.uiVisible = section("ui_visible_data");
-        d.pageLinks = section("page_link_data");
-        d.imageTexts = section("app_image_text_data");
-        d.enums = section("enum_data");
-        d.nodeGroups = list("node_group_list");
-        d.productGroups = list("product_group_list");
-        d.faqGroups = list("faq_group_list");
+    d.uiVisible = section("ui_visible_data");
+    d.pageLinks = section("page_link_data");
+    d.imageTexts = section("app_image_text_data");
+    d.enums = section("enum_data");
+    d.nodeGroups = list("node_group_list");
+    d.productGroups = list("product_group_list");
+    d.faqGroups = list("faq_group_list");
 
-        d.local.insert(QStringLiteral("user"), Tools::getValue(body, {kData, kUserData}));
+    d.local.insert(QStringLiteral("user"), Tools::getValue(body, {kData, kUserData}));
 
-        // Counts the message pages lowered in this run survive a re-applied stored body.
-        if (!d.unreadCount || !Tools::getBoolValue(body, {QStringLiteral("_is_local_data")})) {
-            d.unreadCount =
-                Tools::getIntValue(body, {kData, kUserData, QStringLiteral("count_unread_message")}, 0);
-            d.unreadMessage = Tools::getValue(body, {kData, QStringLiteral("unread_message_data")});
-        }
+    // Counts the message pages lowered in this run survive a re-applied stored body.
+    if (!d.unreadCount || !Tools::getBoolValue(body, {QStringLiteral("_is_local_data")})) {
+        d.unreadCount =
+            Tools::getIntValue(body, {kData, kUserData, QStringLiteral("count_unread_message")}, 0);
+        d.unreadMessage = Tools::getValue(body, {kData, QStringLiteral("unread_message_data")});
+    }
 
-        // The stored selected node follows the server's current record of it (the last match wins).
-        const qint64 id = d.selectedNodeId();
-        if (id > 0) {
-            const QString nodeList = QStringLiteral("node_list");
-            const QStringList idPath{QStringLiteral("node_id")};
-            for (const QVariant &group : std::as_const(d.nodeGroups)) {
-                const QVariantList nodes = group.toMap().value(nodeList).toList();
-                for (const QVariant &node : nodes) {
-                    const QVariantMap nodeMap = node.toMap();
-                    if (Tools::getIntValue(nodeMap, idPath, 0) == id)
-                        d.local.insert(QStringLiteral("selectedNode"), nodeMap);
-                }
+    // The stored selected node follows the server's current record of it (the last match wins).
+    const qint64 id = d.selectedNodeId();
+    if (id > 0) {
+        const QString nodeList = QStringLiteral("node_list");
+        const QStringList idPath{QStringLiteral("node_id")};
+        for (const QVariant &group : std::as_const(d.nodeGroups)) {
+            const QVariantList nodes = group.toMap().value(nodeList).toList();
+            for (const QVariant &node : nodes) {
+                const QVariantMap nodeMap = node.toMap();
+                if (Tools::getIntValue(nodeMap, idPath, 0) == id)
+                    d.local.insert(QStringLiteral("selectedNode"), nodeMap);
             }
         }
-    });
+    }
+}
+
+void Global::loadGlobalData(const QVariantMap &body) {
+    useToken(body);
+    m_session.update([&](SessionData &d) { applySections(d, body); });
 }
 
 std::optional<QVariantMap> Global::getApiBodyByRaw(const std::optional<QString> &raw) {

@@ -110,6 +110,10 @@ private:
     QCoro::Task<> runCloudFetch();
     QCoro::Task<> dispatchCheckResultLater();
     void broadcast(GlobalAction action) const;
+    /// The login token of a body goes with every request from now on.
+    void useToken(const QVariantMap &body);
+    /// A body's sections, its user and unread messages, and the selection's fresh record.
+    static void applySections(SessionData &d, const QVariantMap &body);
 
     const Env &m_env;
     Session &m_session;

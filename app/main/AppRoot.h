@@ -1,7 +1,7 @@
 #pragma once
 
-#include "framework/Broadcaster.h"
 #include "common/Env.h"
+#include "framework/Broadcaster.h"
 #include "platform/Platform.h"
 
 #include <QCoro/QCoroTask>
@@ -11,27 +11,15 @@
 #include <memory>
 #include <optional>
 
+// The services themselves are declared with Env.
 class QQmlEngine;
 class Adapt;
-class Clock;
 class DialogModel;
 class LoadingModel;
 class MyAppPage;
-class Navigator;
-class Random;
 class Router;
-class Session;
-class Settings;
-class ThemeManager;
 class ToastModel;
 class UiKit;
-class Global;
-class Api;
-class CloudApi;
-class ClientInfo;
-class ProxyService;
-class Network;
-class DesktopTrayMenu;
 
 /// The composition root: builds every service of App once from the platform the host hands over,
 /// and wires them into the Env that pages receive. Nothing else creates services.

@@ -23,10 +23,10 @@ ScaffoldState _onSessionChanged(const ScaffoldState &state, const SessionData &s
     next.session = session;
     if (session.switching != state.session.switching)
         log().log(QStringLiteral("switchingProxy: %1").arg(session.switching));
-    if (!session.switching) {
-        next.floatingButtonText = session.vpnIsOpen ? ScaffoldState::connectedText : ScaffoldState::idleText;
-        next.floatingButtonColor =
-            session.vpnIsOpen ? ScaffoldState::connectedColor : ScaffoldState::idleColor;
+    if (session.connection() != Connection::switching) {
+        const bool open = session.connection() == Connection::open;
+        next.floatingButtonText = open ? ScaffoldState::connectedText : ScaffoldState::idleText;
+        next.floatingButtonColor = open ? ScaffoldState::connectedColor : ScaffoldState::idleColor;
     }
     return next;
 }
