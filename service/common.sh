@@ -111,8 +111,21 @@ forget() {
     [ ! -e "$DATA_DIR/$1.pid" ] || rm -f "$DATA_DIR/$1.pid"
 }
 
-# accepting PORT: something accepts TCP connections on 127.0.0.1:PORT.
+# accepting PORT: something listens for TCP connections on PORT. The kernel's socket tables are
+# read instead of connecting: a loop of connects to a port inside the ephemeral range can end up
+# connected to itself (its own source port), which looks like a listener and then keeps the port
+# from the program that was meant to take it.
 accepting() {
+    local hex table _ local_address state
+    printf -v hex '%04X' "$1"
+    for table in /proc/net/tcp /proc/net/tcp6; do
+        [ -r "$table" ] || continue
+        while read -r _ local_address _ state _; do
+            [ "$state" = 0A ] && [ "${local_address##*:}" = "$hex" ] && return 0
+        done <"$table"
+    done
+    [ -r /proc/net/tcp ] && return 1
+    # Without the tables (not Linux), a connect is the only way to ask.
     local fd
     exec {fd}<>"/dev/tcp/127.0.0.1/$1" || return 1
     exec {fd}>&-

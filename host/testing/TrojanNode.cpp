@@ -24,9 +24,11 @@ quint16 freePort() {
     return server.serverPort();
 }
 
+// Below the kernel's ephemeral range (32768 and up here): an outgoing connection of another test
+// never takes one of these ports between the draw and the core's bind.
 quint16 freePortPair() {
     for (int attempt = 0; attempt < 200; ++attempt) {
-        const auto p = quint16(QRandomGenerator::global()->bounded(20000, 60000));
+        const auto p = quint16(QRandomGenerator::global()->bounded(20000, 32000));
         QTcpServer a;
         QTcpServer b;
         QTcpServer c;
