@@ -149,12 +149,12 @@ TEST_F(RealProxyTest, SmartModeKeepsTheCompanionWhileItsSettingsHold) {
     EXPECT_EQ(handler->runner().lastStartArgument(), "1");
     const QString companionPid = data("tarvixhttp.pid");
     // Private destinations go direct in smart mode: the node never sees the origin.
-    EXPECT_EQ(viaSocks(), "hello-origin");
+    EXPECT_EQ(viaSocks(), "hello-origin") << data("tarvixlf-run.log").toStdString();
     EXPECT_FALSE(nodeCarriedOriginTraffic());
 
     // Same mode again without a stop: the companion stays, the system proxy is left alone.
     gsettings("org.gnome.system.proxy", "mode", "'none'");
-    ASSERT_EQ(start(1), QVariant(true));
+    ASSERT_EQ(start(1), QVariant(true)) << data("tarvixlf-run.log").toStdString();
     EXPECT_EQ(handler->runner().lastStartArgument(), "0");
     EXPECT_EQ(data("tarvixhttp.pid"), companionPid);
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
