@@ -17,7 +17,7 @@ void configureRoutes(Router &router) {
     // program with one line here.
     router.define(QStringLiteral("/"), screen<HomeSplashPage>());
     router.define(QStringLiteral("/home/guide"), screen<HomeGuidePage>());
-    router.define(QStringLiteral("/home/scaffold"), screen<HomeScaffoldPage>());
+    router.define(QStringLiteral("/home/scaffold"), screen<HomeScaffoldPage>(), Residence::wholeRun);
     router.define(QStringLiteral("/node/home"), screen<NodeHomePage>());
     router.define(QStringLiteral("/node/settings"), screen<NodeSettingsPage>());
     router.define(QStringLiteral("/node/settings/subscribe"), screen<SubscribePage>());

@@ -6,7 +6,6 @@
 #include "common/Env.h"
 #include "platform/SystemServices.h"
 
-#include <QCoroSignal>
 #include <QTimer>
 #include <algorithm>
 #include <optional>
@@ -46,8 +45,25 @@ void Navigator::start(const QString &initialLocation) {
     pushReplacementNamed(initialLocation);
 }
 
+bool Navigator::returnToResident(const QString &location) {
+    const QString path = Router::parse(location).first;
+    if (!m_router.livesWholeRun(path) || !pageAt(path))
+        return false;
+    log().log("back to the resident page: " + path);
+    while (m_stack.back().path != path) {
+        Entry e = std::move(m_stack.back());
+        m_stack.pop_back();
+        emit popped(e.id);
+        retire(std::move(e), QVariant());
+    }
+    emit changed();
+    return true;
+}
+
 QCoro::Task<QVariant> Navigator::jump(QString location) {
     log().log("jump: " + location);
+    if (returnToResident(location))
+        co_return QVariant();
     Entry e = make(location);
     if (!e.page)
         co_return QVariant();
@@ -55,19 +71,16 @@ QCoro::Task<QVariant> Navigator::jump(QString location) {
     PageBase *page = e.page.page.get();
     QObject *store = e.page.store;
     const QUrl view = e.page.view;
+    const auto outcome = std::make_shared<OneShot>();
+    e.outcome = outcome;
     m_stack.push_back(std::move(e));
     // initState before the view is built, as every page expects.
     page->start();
     emit pushed(id, view, store);
     emit changed();
-    // A page that left the stack while starting has no result to wait for.
-    if (std::none_of(m_stack.begin(), m_stack.end(), [id](const Entry &x) { return x.id == id; }))
-        co_return QVariant();
-    for (;;) {
-        const auto [doneId, result] = co_await qCoro(this, &Navigator::finished);
-        if (doneId == id)
-            co_return result;
-    }
+    // A page that left the stack while starting has settled already.
+    auto result = outcome->wait();
+    co_return co_await result;
 }
 
 void Navigator::back(const QVariant &result) {
@@ -84,6 +97,8 @@ void Navigator::back(const QVariant &result) {
 
 void Navigator::pushReplacementNamed(const QString &location) {
     log().log("pushReplacementNamed: " + location);
+    if (returnToResident(location))
+        return;
     Entry e = make(location);
     if (!e.page)
         return;
@@ -117,6 +132,8 @@ void Navigator::retire(Entry entry, const QVariant &result) {
     m_retired.emplace(id, std::move(entry.page));
     if (!m_viewAttached)
         release(id);
+    if (entry.outcome)
+        entry.outcome->settle(result);
     emit finished(id, result);
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 
+#include "common/OneShot.h"
 #include "routers/Router.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QVariant>
 #include <map>
+#include <memory>
 #include <vector>
 
 /// The page stack. Pages move by route location: `jump` pushes and completes with the pushed
 /// page's result when it is popped, `back` pops, `pushReplacementNamed` replaces the top page,
-/// `openWebview` hands an address to the system browser. The QML StackView of the root view
+/// `openWebview` hands an address to the system browser. A page that lives for the whole run is
+/// never built twice: going to it while it is in the stack pops back to it. The QML StackView of the root view
 /// follows the signals; when a view is attached the C++ page lives until its view is gone.
 class Navigator : public QObject {
     Q_OBJECT
@@ -66,8 +69,12 @@ private:
         QString location;
         QString path;
         RoutePage page;
+        /// What a `jump` to this entry waits for.
+        std::shared_ptr<OneShot> outcome;
     };
     Entry make(const QString &location);
+    /// When `location` is a whole-run page already in the stack: pops what lies above it.
+    bool returnToResident(const QString &location);
     void retire(Entry entry, const QVariant &result);
 
     const Env &m_env;

@@ -7,10 +7,13 @@ QString firstParam(const RouteParams &params, const QString &name, const QString
     return it == params.constEnd() || it->isEmpty() ? fallback : it->first();
 }
 
-void Router::define(const QString &path, PageBuilder builder) {
+void Router::define(const QString &path, PageBuilder builder, Residence residence) {
     registerPage(path, std::move(builder));
     if (!m_routes.contains(path))
         m_routes << path;
+    m_wholeRun.removeAll(path);
+    if (residence == Residence::wholeRun)
+        m_wholeRun << path;
 }
 
 void Router::registerPage(const QString &path, PageBuilder builder) {

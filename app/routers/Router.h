@@ -26,6 +26,10 @@ struct RoutePage {
 
 using PageBuilder = std::function<RoutePage(const Env &, const RouteParams &)>;
 
+/// How long a routed page lives. A `wholeRun` page is made once: while it is in the stack, any
+/// way to its path (a push, a replacement) goes back to it instead of building a second one.
+enum class Residence { perVisit, wholeRun };
+
 /// The builder of a screen: a page class `P` with `P(const Env &, const RouteParams &)`, its store
 /// type `P::Store` and its view's address `P::view`. One line of the route table names it:
 /// `router.define("/node/home", screen<NodeHomePage>());`
@@ -42,12 +46,13 @@ template <class P> PageBuilder screen() {
 class Router {
 public:
     /// Adds a page to the registry and makes its path a route.
-    void define(const QString &path, PageBuilder builder);
+    void define(const QString &path, PageBuilder builder, Residence residence = Residence::perVisit);
     /// Adds a page to the registry only (a tab page that no route reaches).
     void registerPage(const QString &path, PageBuilder builder);
     void setNotFound(PageBuilder builder);
 
     bool isRoute(const QString &path) const { return m_routes.contains(path); }
+    bool livesWholeRun(const QString &path) const { return m_wholeRun.contains(path); }
     QStringList routes() const { return m_routes; }
     /// The page of a location ("/product/home?from=check_in"); the not-found page for a path
     /// that is no route.
@@ -61,5 +66,6 @@ public:
 private:
     QMap<QString, PageBuilder> m_registry;
     QStringList m_routes;
+    QStringList m_wholeRun;
     PageBuilder m_notFound;
 };

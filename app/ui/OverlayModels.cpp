@@ -5,7 +5,6 @@
 #include "framework/RowListModel.h"
 #include "platform/SystemServices.h"
 
-#include <QCoroSignal>
 #include <algorithm>
 
 ToastModel::ToastModel(QObject *parent)
@@ -75,13 +74,11 @@ QObject *DialogModel::dialogs() const {
 
 QCoro::Task<QString> DialogModel::open(DialogSpec spec) {
     const int id = m_nextId++;
-    m_open.push_back({id, std::move(spec)});
+    const auto outcome = std::make_shared<OneShot>();
+    m_open.push_back({id, std::move(spec), outcome});
     sync();
-    for (;;) {
-        const auto [closedId, key] = co_await qCoro(this, &DialogModel::closed);
-        if (closedId == id)
-            co_return key;
-    }
+    auto key = outcome->wait();
+    co_return (co_await key).toString();
 }
 
 void DialogModel::closeTop() {
@@ -127,8 +124,10 @@ void DialogModel::close(int id, const QString &key) {
     auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Entry &e) { return e.id == id; });
     if (it == m_open.end())
         return;
+    const std::shared_ptr<OneShot> outcome = it->outcome;
     m_open.erase(it);
     sync();
+    outcome->settle(key);
     emit closed(id, key);
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/OneShot.h"
 #include "platform/UiServices.h"
 
 #include <QObject>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <memory>
 #include <vector>
 
 class Clipboard;
@@ -77,6 +79,7 @@ private:
     struct Entry {
         int id;
         DialogSpec spec;
+        std::shared_ptr<OneShot> outcome;
     };
     void close(int id, const QString &key);
     void sync();

@@ -33,7 +33,7 @@ struct NavigatorTest : ::testing::Test {
     NavigatorTest() {
         Routes::configureRoutes(router);
         router.define("/", blankPage("qrc:/splash"));
-        router.define("/home/scaffold", blankPage("qrc:/scaffold"));
+        router.define("/home/scaffold", blankPage("qrc:/scaffold"), Residence::wholeRun);
         router.define("/product/home", blankPage("qrc:/product"));
         router.registerPage("/user/home", blankPage("qrc:/user"));
         world.env.navigator = &nav;
@@ -109,15 +109,39 @@ TEST_F(NavigatorTest, ReplacementDisposesTheReplacedPage) {
     EXPECT_TRUE(waitUntil([&] { return splash.isNull(); }));
 }
 
-TEST_F(NavigatorTest, NotFoundButtonLeadsToTheScaffold) {
+TEST_F(NavigatorTest, EveryWayToTheScaffoldLeadsBackToTheOneThatExists) {
     nav.start("/home/scaffold");
-    auto task = nav.jump("/no/such/page");
+    QPointer<PageBase> scaffold = nav.top();
+    QCoro::Task<QVariant> product = nav.jump("/product/home");
+    QCoro::Task<QVariant> missing = nav.jump("/no/such/page");
     auto *store = nav.top()->findChild<NotFoundStore *>();
     ASSERT_NE(store, nullptr);
     EXPECT_EQ(store->buttonText(), "返回");
     EXPECT_EQ(store->buttonColor().rgba(), 0xFFF69D21u);
     store->pressBack();
-    EXPECT_EQ(nav.paths(), (QStringList{"/home/scaffold", "/home/scaffold"}));
+    EXPECT_EQ(nav.paths(), QStringList{"/home/scaffold"});
+    EXPECT_EQ(nav.top(), scaffold.data());
+    EXPECT_TRUE(scaffold && scaffold->isAlive());
+    // Whoever waited on the pages above it hears that they are gone, without a result.
+    ASSERT_TRUE(waitUntil([&] { return product.isReady() && missing.isReady(); }));
+    EXPECT_FALSE(QCoro::waitFor(std::move(product)).isValid());
+
+    // A push or a replacement to it while it is under other pages: the same page again.
+    for (const bool replace : {false, true}) {
+        auto above = nav.jump("/product/home");
+        if (replace) {
+            nav.pushReplacementNamed("/home/scaffold?tab=1");
+        } else {
+            auto again = nav.jump("/home/scaffold");
+            EXPECT_TRUE(again.isReady());
+        }
+        EXPECT_EQ(nav.paths(), QStringList{"/home/scaffold"}) << replace;
+        EXPECT_EQ(nav.top(), scaffold.data()) << replace;
+    }
+    // Other pages are made on every visit.
+    auto first = nav.jump("/product/home");
+    auto second = nav.jump("/product/home");
+    EXPECT_EQ(nav.paths(), (QStringList{"/home/scaffold", "/product/home", "/product/home"}));
 }
 
 TEST_F(NavigatorTest, WebAddressesGoToTheSystemBrowserWithoutPushing) {

@@ -253,6 +253,15 @@ TEST(Overlays, DialogCompletesWithThePressedButton) {
     EXPECT_EQ(QCoro::waitFor(std::move(first)), "no");
     EXPECT_EQ(dialogs.openCount(), 0);
     EXPECT_FALSE(dialogs.backKey());
+
+    // Two dialogs closed in one turn of the event loop: each waiter hears its own button.
+    QCoro::Task<QString> under = dialogs.open(loose);
+    QCoro::Task<QString> over = dialogs.open(loose);
+    EXPECT_TRUE(dialogs.backKey());
+    dialogs.press(dialogs.topId(), "yes");
+    ASSERT_TRUE(waitUntil([&] { return under.isReady() && over.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(std::move(over)), "");
+    EXPECT_EQ(QCoro::waitFor(std::move(under)), "yes");
 }
 
 TEST(Overlays, DialogSpecForTheOverlay) {
