@@ -2,10 +2,12 @@ import QtQuick
 import Pomarel.Ui
 
 // The standard dialog badge: a round gradient disc holding a white icon, or one of the program's
-// pictures when `icon` names an image ("assets/images/calendar.png").
+// pictures when `icon` names an image ("assets/images/calendar.png"). Without an icon it holds the
+// notification bell.
 Rectangle {
     id: root
-    property string icon: "notifications"
+    property string icon
+    readonly property string glyph: icon === "" ? "notifications" : icon
     property color from: "#FFDA23"
     property color to: "#FFBB33"
     readonly property bool picture: icon.startsWith("assets/")
@@ -20,7 +22,8 @@ Rectangle {
     Icon {
         anchors.centerIn: parent
         visible: !root.picture
-        name: root.picture ? "" : root.icon
+        objectName: "diyHeadGlyph"
+        name: root.picture ? "" : root.glyph
         size: 60
         color: "white"
     }

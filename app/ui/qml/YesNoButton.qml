@@ -14,6 +14,7 @@ Column {
     bottomPadding: 15
 
     GradientActionButton {
+        objectName: "dialogYesButton"
         width: root.width
         height: 44
         text: root.yesText

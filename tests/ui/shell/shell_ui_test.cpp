@@ -223,5 +223,133 @@ TEST_P(ShellUi, ScaffoldConnectsTabsDialogsAndTheNotFoundPage) {
     ASSERT_TRUE(run.waitForPath("/home/scaffold"));
 }
 
+namespace {
+
+QVariantMap nodeWithStatus(const QVariantList &groups, const QString &status) {
+    for (const QVariant &g : groups)
+        for (const QVariant &n : g.toMap().value("node_list").toList())
+            if (n.toMap().value("connect_status").toString() == status)
+                return n.toMap();
+    return {};
+}
+
+/// The texts of the visible Text items under `root`.
+QStringList shownTexts(QQuickItem *root) {
+    QStringList texts;
+    for (QQuickItem *item : QuickItems::findAll(root, [](QQuickItem *i) {
+             return i->isVisible() && i->metaObject()->indexOfProperty("text") >= 0 &&
+                    i->inherits("QQuickText");
+         }))
+        texts << item->property("text").toString();
+    return texts;
+}
+
+} // namespace
+
+// The walk that used to leave a second scaffold behind: a node the plan cannot use, its dialog's
+// store button (the store is still the not-found page), back, then connect and disconnect. One
+// scaffold all along, and its button says what runs.
+TEST_P(ShellUi, AFailedConnectAndTheWayBackKeepOneScaffoldAndAnHonestButton) {
+    UiRun run(fakes, channel, apiRoot());
+    ASSERT_TRUE(run.waitForPath("/home/guide"));
+    run.click(run.find("experienceButton"));
+    ASSERT_TRUE(run.waitForPath("/home/scaffold"));
+    ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList().isEmpty(); }, kWaitMs));
+    PageBase *scaffold = run.nav()->pageAt("/home/scaffold");
+    QObject *store = scaffold->findChild<ScaffoldStore *>();
+    ASSERT_NE(store, nullptr);
+    DialogModel *dialogs = run.root->uiKit()->dialogs();
+
+    const QVariantMap exhausted = nodeWithStatus(run.global()->nodeGroupList(), "BAN_FLOW_EXHAUST");
+    ASSERT_FALSE(exhausted.isEmpty());
+    run.global()->setLocal("selectedNode", exhausted);
+    run.click(run.find("connectButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs->openCount() == 1; }, kWaitMs));
+    run.settle();
+    EXPECT_TRUE(shownTexts(run.view.rootObject()).contains("购买流量包"));
+    run.click(run.find("dialogYesButton"));
+    ASSERT_TRUE(run.waitForPath("/product/home"));
+    run.click(run.find("backButton"));
+    ASSERT_TRUE(run.waitForPath("/home/scaffold"));
+    EXPECT_EQ(run.nav()->paths(), QStringList{"/home/scaffold"});
+    EXPECT_EQ(run.nav()->top(), scaffold) << "the scaffold of the start, not a second one";
+    EXPECT_EQ(dialogs->openCount(), 0) << "no second start-up dialog";
+    run.shoot("12-back-from-the-store-button", dark());
+
+    const QVariantMap usable = firstUsableNode(run.global()->nodeGroupList());
+    run.global()->setLocal("selectedNode", usable);
+    run.click(run.find("connectButton"));
+    ASSERT_TRUE(waitUntil([&] { return run.root->env().proxy->vpnIsOpen() && !run.global()->isSwitching(); },
+                          kWaitMs));
+    EXPECT_EQ(store->property("buttonText").toString(), "已连接");
+    run.root->uiKit()->toast()->dismiss();
+    run.click(run.find("connectButton"));
+    ASSERT_TRUE(waitUntil([&] { return !run.root->env().proxy->vpnIsOpen() && !run.global()->isSwitching(); },
+                          kWaitMs));
+    EXPECT_EQ(channel.methods().count("stopVPN"), 1);
+    EXPECT_EQ(store->property("buttonText").toString(), "点击连接");
+    run.settle();
+    run.shoot("13-disconnected-after-the-walk", dark());
+}
+
+// The "我的" card follows a check-in made on the node tab at once; the check-in dialog and an
+// announcement-like dialog without an icon show their badges.
+TEST_P(ShellUi, TheAccountCardShowsTheFiguresOfACheckInAtOnce) {
+    UiRun run(fakes, channel, apiRoot());
+    ASSERT_TRUE(run.waitForPath("/home/guide"));
+    run.click(run.find("experienceButton"));
+    ASSERT_TRUE(run.waitForPath("/home/scaffold"));
+    ASSERT_TRUE(waitUntil([&] { return !run.global()->nodeGroupList().isEmpty(); }, kWaitMs));
+    QObject *store = run.nav()->pageAt("/home/scaffold")->findChild<ScaffoldStore *>();
+    QObject *nodeTab = store->property("nodeTabStore").value<QObject *>();
+    ASSERT_NE(nodeTab, nullptr);
+    DialogModel *dialogs = run.root->uiKit()->dialogs();
+    auto flowLine = [&] {
+        for (const QString &text : shownTexts(run.view.rootObject()))
+            if (text.contains("已用"))
+                return text;
+        return QString();
+    };
+    // The card exists before the check-in.
+    run.click(run.find("tabButton1"));
+    run.settle();
+    const QString before = flowLine();
+    ASSERT_FALSE(before.isEmpty());
+    run.click(run.find("tabButton0"));
+    run.settle();
+
+    QMetaObject::invokeMethod(nodeTab, "pressDailyCheckIn");
+    ASSERT_TRUE(waitUntil([&] { return dialogs->openCount() == 1; }, kWaitMs));
+    run.settle();
+    run.shoot("14-check-in-dialog", dark());
+    run.click(run.find("dialogYesButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs->openCount() == 1 && dialogs->openSpecs().first().title == "签到成功！"; },
+                          kWaitMs));
+    dialogs->closeTop();
+    const QString expected =
+        run.global()->localData().value("user").toMap().value("flow_cycle_info_text").toString().remove("本周期流量: ");
+    ASSERT_NE(expected, before) << "the check-in adds traffic";
+    run.click(run.find("tabButton1"));
+    run.settle();
+    EXPECT_EQ(flowLine(), expected);
+    run.shoot("15-mine-after-check-in", dark());
+
+    // A custom header without an icon holds the notification bell.
+    DialogSpec spec;
+    spec.header = DialogSpec::Header::custom;
+    spec.title = "系统公告";
+    spec.body = "今晚 23:00 维护。";
+    spec.buttons = DialogSpec::Buttons::yesNo;
+    spec.yesText = "设为已读";
+    auto open = dialogs->open(spec);
+    run.settle();
+    QQuickItem *glyph = run.find("diyHeadGlyph");
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_TRUE(glyph->isVisible());
+    EXPECT_EQ(glyph->property("name").toString(), "notifications");
+    run.shoot("16-dialog-default-badge", dark());
+    dialogs->closeTop();
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, ShellUi, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "dark" : "light"; });
