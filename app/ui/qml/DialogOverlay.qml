@@ -41,8 +41,11 @@ Item {
                 anchors.fill: parent
                 color: "#000000"
                 opacity: 0.54 * layer.shown
+                // The barrier takes the hover too: nothing under it shows a tooltip.
                 MouseArea {
+                    objectName: "dialogBarrier"
                     anchors.fill: parent
+                    hoverEnabled: true
                     onClicked: Ui.dialogs.tapOutside(layer.dialogId)
                 }
             }

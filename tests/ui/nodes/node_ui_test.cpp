@@ -9,6 +9,7 @@
 #include "proxy/ProxyService.h"
 #include "common/Settings.h"
 #include "ui/OverlayModels.h"
+#include "ui/StaticDialog.h"
 #include "ui/ThemeManager.h"
 #include "ui/UiKit.h"
 #include "main/AppRoot.h"
@@ -328,6 +329,34 @@ TEST_P(NodeUi, AnnouncementScrollsOnlyWhenItOverflowsAndTheWindowIsShown) {
     EXPECT_FALSE(running()) << "text that fits stands still";
     EXPECT_EQ(text->x(), 0);
     EXPECT_TRUE(shownOnScreen(text));
+}
+
+// A tooltip belongs to what the pointer is over: while a dialog is open the barrier is, so the
+// announcement under it shows none.
+TEST_P(NodeUi, AnOpenDialogHidesTheTooltipsUnderIt) {
+    ASSERT_TRUE(openNodeList());
+    global()->session().update([](SessionData &d) { d.uiVisible.insert("node_top_announcement", true); });
+    global()->session().setUnread(1, QVariantMap{{"message_id", 7}, {"title", "公告"}, {"content", "今晚维护"},
+                                                 {"concat_text", "今晚维护"}});
+    nodePage()->dispatch(NodeActionCreator::updateMainUI());
+    settle();
+    QQuickItem *bar = named(view, "announcementBar");
+    ASSERT_TRUE(bar && shownOnScreen(bar));
+    QQuickItem *area = QuickItems::find(bar, [](QQuickItem *i) {
+        return i->inherits("QQuickMouseArea") && i->property("hoverEnabled").toBool();
+    });
+    ASSERT_NE(area, nullptr);
+    const QPoint over = bar->mapToScene(QPointF(bar->width() / 2, bar->height() / 2)).toPoint();
+    QTest::mouseMove(&view, over, 10);
+    ASSERT_TRUE(waitUntil([&] { return area->property("containsMouse").toBool(); }, kWaitMs));
+
+    DialogSpec spec = StaticDialog::standard("连接不成功", "当前套餐无法使用高级节点。");
+    auto open = dialogs()->open(spec);
+    ASSERT_TRUE(waitDialogs(1));
+    QTest::mouseMove(&view, over + QPoint(1, 0), 10);
+    EXPECT_TRUE(waitUntil([&] { return !area->property("containsMouse").toBool(); }, kWaitMs));
+    shoot("07-dialog-over-a-hovered-bar");
+    dialogs()->closeTop();
 }
 
 // A long list scrolled from top to bottom reuses header, node and footer rows for one another;
