@@ -12,4 +12,12 @@ namespace ColorCss {
 const QList<QRgb> &hashedPalette();
 QColor getHashedColorByText(const QString &text);
 
+/// The contrast ratio of two opaque colours as WCAG defines it (1 to 21).
+double contrast(const QColor &a, const QColor &b);
+/// `colour` over `background` at its own alpha, as it is seen.
+QColor over(const QColor &colour, const QColor &background);
+/// `colour` as seen over `background`, then made lighter (on a dark background) or darker (on a
+/// light one) in the same hue until its contrast reaches `minimum`.
+QColor legibleOn(const QColor &colour, const QColor &background, double minimum = 4.5);
+
 } // namespace ColorCss

@@ -62,6 +62,10 @@ QColor autoColorTextTag(const QString &text) {
     return c;
 }
 
+QColor autoColorTextTagOn(const QString &text, const QColor &background) {
+    return ColorCss::legibleOn(autoColorTextTag(text), background);
+}
+
 FlagIcon getNodeFlagIcon(const QVariant &record) {
     if (record.typeId() != QMetaType::QVariantMap)
         return {};

@@ -66,6 +66,8 @@ ActionButtonLook gradientActionButton(bool hasAction, bool isLoading);
 ListFooterLook refreshListFoot(ListLoadStatus status);
 /// The tag's text and border colour: its hashed colour at 65%.
 QColor autoColorTextTag(const QString &text);
+/// The tag's colour as drawn on `background`: the 65% colour, made legible (4.5:1) in its hue.
+QColor autoColorTextTagOn(const QString &text, const QColor &background);
 /// Nothing without a record or its "image_url"; a network image for an address of at least 10
 /// characters beginning with "http"; otherwise the local flag named by the value.
 FlagIcon getNodeFlagIcon(const QVariant &record);

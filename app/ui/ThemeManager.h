@@ -31,6 +31,8 @@ class ThemeManager : public QObject {
     Q_PROPERTY(QColor bodyText READ bodyText NOTIFY changed)
     Q_PROPERTY(QColor mutedText READ mutedText NOTIFY changed)
     Q_PROPERTY(QColor outline READ outline NOTIFY changed)
+    Q_PROPERTY(QColor switchOn READ switchOn NOTIFY changed)
+    Q_PROPERTY(QColor switchOff READ switchOff NOTIFY changed)
     Q_PROPERTY(QColor flatButtonOverlay READ flatButtonOverlay NOTIFY changed)
 public:
     static constexpr const char *preferenceKey = "themeMode";
@@ -58,6 +60,8 @@ public:
     QColor bodyText() const { return colors().bodyText; }
     QColor mutedText() const { return colors().mutedText; }
     QColor outline() const { return colors().outline; }
+    QColor switchOn() const { return colors().switchOn; }
+    QColor switchOff() const { return colors().switchOff; }
     QColor flatButtonOverlay() const { return colors().flatButtonOverlay; }
 
 signals:

@@ -3,6 +3,7 @@
 #include "ui/Adapt.h"
 #include "ui/Assets.h"
 #include "ui/ColorCss.h"
+#include "ui/UiTheme.h"
 #include "ui/DecorationCss.h"
 #include "ui/IntlText.h"
 #include "ui/OverlayModels.h"
@@ -81,8 +82,8 @@ QColor UiKit::hashedColor(const QString &text) const {
     return ColorCss::getHashedColorByText(text);
 }
 
-QColor UiKit::tagColor(const QString &text) const {
-    return StaticWidget::autoColorTextTag(text);
+QColor UiKit::tagColor(const QString &text, bool dark) const {
+    return StaticWidget::autoColorTextTagOn(text, UiTheme::rowBackground(dark));
 }
 
 QVariantMap UiKit::listItemRadii(int index, bool isUiLast) const {

@@ -48,7 +48,8 @@ public:
     /// The resource behind an image name such as "assets/images/lead1.png".
     Q_INVOKABLE QUrl asset(const QString &name) const;
     Q_INVOKABLE QColor hashedColor(const QString &text) const;
-    Q_INVOKABLE QColor tagColor(const QString &text) const;
+    /// A tag's colour on the list rows of the theme (`dark` is passed so bindings follow a switch).
+    Q_INVOKABLE QColor tagColor(const QString &text, bool dark) const;
     /// {topLeft, topRight, bottomLeft, bottomRight}
     Q_INVOKABLE QVariantMap listItemRadii(int index, bool isUiLast) const;
     /// {from, to, border, borderWidth, label}

@@ -2,6 +2,7 @@
 
 #include "common/Kplatform.h"
 #include "common/Logger.h"
+#include "ui/ColorCss.h"
 #include "ui/ThemeManager.h"
 
 namespace UiTheme {
@@ -32,6 +33,8 @@ const ThemeColors &light() {
         .flatButtonOverlay = argb(0xFFFFFCF3),
         .mutedText = argb(0xFF999999),
         .outline = argb(0xFFEDEDED),
+        .switchOn = argb(0xFFF79900),
+        .switchOff = argb(0xFFCFCFD4),
     };
     return theme;
 }
@@ -56,8 +59,15 @@ const ThemeColors &dark() {
         .flatButtonOverlay = argb(0xFF2C2C2C),
         .mutedText = argb(0xFF858585),
         .outline = argb(0xFF2C2C2C),
+        .switchOn = argb(0xFFF79900),
+        .switchOff = argb(0xFF48484A),
     };
     return theme;
+}
+
+QColor rowBackground(bool dark) {
+    const ThemeColors &theme = dark ? UiTheme::dark() : UiTheme::light();
+    return ColorCss::over(theme.card, theme.pageBackground);
 }
 
 bool isDark(const ThemeManager &theme) {

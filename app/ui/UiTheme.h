@@ -29,6 +29,9 @@ struct ThemeColors {
     // Ours, for quiet text and hairlines that the roles above do not name.
     QColor mutedText;
     QColor outline;
+    // Switches: the brand colour when on, a clearly weaker track when off.
+    QColor switchOn;
+    QColor switchOff;
 };
 
 /// The light and the dark theme, and the status-bar operations (which act on Android only).
@@ -36,6 +39,8 @@ namespace UiTheme {
 
 const ThemeColors &light();
 const ThemeColors &dark();
+/// What a list row's card looks like on its page (the dark card is translucent).
+QColor rowBackground(bool dark);
 /// True when the theme in force is dark; logs the brightness.
 bool isDark(const ThemeManager &theme);
 /// No-ops on desktop: the window has no status bar of its own.

@@ -5,7 +5,7 @@ import Pomarel.Ui
 Rectangle {
     id: root
     property string text
-    readonly property color tint: Ui.tagColor(text)
+    readonly property color tint: Ui.tagColor(text, Ui.theme.dark)
 
     implicitWidth: label.implicitWidth + 4
     implicitHeight: label.implicitHeight + 2

@@ -355,7 +355,7 @@ TEST_P(NodeUi, AnOpenDialogHidesTheTooltipsUnderIt) {
     ASSERT_TRUE(waitDialogs(1));
     QTest::mouseMove(&view, over + QPoint(1, 0), 10);
     EXPECT_TRUE(waitUntil([&] { return !area->property("containsMouse").toBool(); }, kWaitMs));
-    shoot("07-dialog-over-a-hovered-bar");
+    shoot("09-dialog-over-a-hovered-bar");
     dialogs()->closeTop();
 }
 

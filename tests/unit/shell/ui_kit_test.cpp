@@ -8,6 +8,7 @@
 #include "ui/RadiusCss.h"
 #include "ui/RefreshLoadingCss.h"
 #include "ui/StaticDialog.h"
+#include "ui/UiTheme.h"
 #include "ui/StaticWidget.h"
 #include "ui/ThemeManager.h"
 #include "ui/UiKit.h"
@@ -114,6 +115,49 @@ TEST(StaticWidget, TagIsItsHashedColourAt65Percent) {
     const QColor c = StaticWidget::autoColorTextTag("Netflix");
     EXPECT_EQ(c.rgb(), QColor::fromRgba(0xFFE55F62).rgb());
     EXPECT_NEAR(c.alphaF(), 0.65, 0.01);
+}
+
+TEST(ColorCss, ContrastFollowsTheWcagFormula) {
+    EXPECT_NEAR(ColorCss::contrast(Qt::black, Qt::white), 21.0, 0.01);
+    EXPECT_NEAR(ColorCss::contrast(Qt::white, Qt::white), 1.0, 0.001);
+    EXPECT_NEAR(ColorCss::contrast(QColor("#767676"), Qt::white), 4.54, 0.01);
+    EXPECT_EQ(ColorCss::over(QColor(255, 0, 0, 0), Qt::white).rgb(), QColor(Qt::white).rgb());
+}
+
+// Every colour a tag can take (the palette and the keywords' own), on the rows of either theme:
+// AA contrast for its small text, and still the same hue.
+TEST(ColorCss, TagsAreLegibleOnTheRowsOfBothThemesInTheirOwnHue) {
+    QList<QRgb> colours = ColorCss::hashedPalette();
+    for (const char *keyword : {"不限流", "netflix", "hulu", "iepl", "流媒体"})
+        colours << ColorCss::getHashedColorByText(QString::fromUtf8(keyword)).rgba();
+    for (const bool dark : {false, true}) {
+        const QColor row = UiTheme::rowBackground(dark);
+        for (const QRgb rgba : colours) {
+            QColor tinted = QColor::fromRgba(rgba);
+            tinted.setAlphaF(0.65f);
+            const QColor shown = ColorCss::legibleOn(tinted, row);
+            const QString what = QColor::fromRgba(rgba).name() + (dark ? " dark" : " light");
+            EXPECT_GE(ColorCss::contrast(shown, row), 4.5) << what.toStdString();
+            const QColor original = QColor::fromRgba(rgba);
+            if (original.hslSaturationF() > 0.1) {
+                const int delta = std::abs(shown.hslHue() - original.hslHue());
+                EXPECT_LE(std::min(delta, 360 - delta), 4) << what.toStdString();
+            }
+        }
+    }
+    // A colour that reads well already is left as it is seen.
+    EXPECT_EQ(ColorCss::legibleOn(QColor(Qt::black), Qt::white).rgb(), QColor(Qt::black).rgb());
+}
+
+TEST(UiTheme, SwitchesAreBrandColouredWhenOnAndPlainlyWeakerWhenOff) {
+    for (const bool dark : {false, true}) {
+        const ThemeColors &theme = dark ? UiTheme::dark() : UiTheme::light();
+        const QColor row = UiTheme::rowBackground(dark);
+        EXPECT_EQ(theme.switchOn.rgb(), QColor(0xF7, 0x99, 0x00).rgb()) << dark;
+        EXPECT_GT(theme.switchOn.hslSaturationF(), 0.8) << dark;
+        EXPECT_LT(theme.switchOff.hslSaturationF(), 0.1) << dark << ": the off track has no colour";
+        EXPECT_GE(ColorCss::contrast(theme.switchOff, row), 1.4) << dark << ": the off track stands out of its card";
+    }
 }
 
 TEST(Assets, OwnPicturesResolveToResources) {

@@ -132,30 +132,13 @@ Rectangle {
                     color: Ui.theme.normalText
                     font.pixelSize: 15
                 }
-                Switch {
+                ToggleSwitch {
                     objectName: "darkSwitch"
                     anchors.right: parent.right
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     checked: root.store.dark
                     onToggled: root.store.toggleTheme()
-                    indicator: Rectangle {
-                        implicitWidth: 46
-                        implicitHeight: 26
-                        x: parent.leftPadding
-                        y: (parent.height - height) / 2
-                        radius: 13
-                        color: parent.checked ? "#FFBB33" : (Ui.theme.dark ? "#3A3A3A" : "#E3E3E3")
-                        Rectangle {
-                            x: parent.parent.checked ? parent.width - width - 3 : 3
-                            y: 3
-                            width: 20
-                            height: 20
-                            radius: 10
-                            color: "white"
-                            Behavior on x { NumberAnimation { duration: 120 } }
-                        }
-                    }
                 }
             }
 

@@ -47,7 +47,7 @@ Rectangle {
         anchors { right: parent.right; rightMargin: 16; verticalCenter: parent.verticalCenter }
         width: root.hasSwitch ? toggle.width : (root.buttonText !== "" ? button.width : 0)
         height: 32
-        Switch {
+        ToggleSwitch {
             id: toggle
             anchors.centerIn: parent
             visible: root.hasSwitch
