@@ -4,7 +4,6 @@
 
 #include <QClipboard>
 #include <QCoro/QCoroProcess>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QWindow>
+#include <memory>
 
 void QtClipboard::setText(const QString &text) {
     QGuiApplication::clipboard()->setText(text);
@@ -44,8 +44,30 @@ QCoro::Task<bool> QtUrlOpener::canOpen(QString url) {
         !process.readAllStandardOutput().trimmed().isEmpty();
 }
 
-bool QtUrlOpener::open(const QString &url) {
-    return QDesktopServices::openUrl(QUrl(url));
+QCoro::Task<bool> QtUrlOpener::open(QString url) {
+    // Only an address with a scheme reaches the opener: nothing it is given can read as an option.
+    static const QRegularExpression scheme(QStringLiteral("^[A-Za-z][A-Za-z0-9+.-]*:"));
+    if (!scheme.match(url).hasMatch() || !QUrl(url, QUrl::StrictMode).isValid())
+        co_return false;
+    auto process = std::make_unique<QProcess>();
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->setStandardErrorFile(QProcess::nullDevice());
+    const QString program = QString::fromLatin1("xdg-open");
+    const QStringList arguments{url};
+    auto coProcess = qCoro(process.get());
+    auto started = coProcess.start(program, arguments);
+    if (!co_await started)
+        co_return false;
+    auto finished = coProcess.waitForFinished(std::chrono::milliseconds(answerWaitMs));
+    co_await finished;
+    if (process->state() != QProcess::NotRunning) {
+        // Still running the handler: it goes when it ends.
+        QProcess *running = process.release();
+        QObject::connect(running, &QProcess::finished, running, &QObject::deleteLater);
+        co_return true;
+    }
+    co_return process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
 }
 
 namespace {

@@ -18,7 +18,10 @@ public:
 class QtUrlOpener : public UrlOpener {
 public:
     QCoro::Task<bool> canOpen(QString url) override;
-    bool open(const QString &url) override;
+    /// Runs xdg-open and reads its exit status. An opener still running after a few seconds runs
+    /// the handler itself (a terminal browser, say): that counts as opened, and it is left to end.
+    QCoro::Task<bool> open(QString url) override;
+    static constexpr int answerWaitMs = 5000;
 };
 
 /// Reads /etc/os-release, the kernel, DMI and /proc/meminfo.

@@ -15,7 +15,8 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
     virtual QCoro::Task<bool> canOpen(QString url) = 0;
-    virtual bool open(const QString &url) = 0;
+    /// Completes with false when the system has nothing to open it with (or the opener failed).
+    virtual QCoro::Task<bool> open(QString url) = 0;
 };
 
 /// Facts about the machine, read once by the client identity.

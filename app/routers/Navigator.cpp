@@ -143,9 +143,13 @@ QCoro::Task<> Navigator::openWebview(QString address, QString title) {
     const bool web =
         url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
     UrlOpener *opener = m_env.platform.urlOpener;
-    if (!web || !opener || !opener->open(url.toString(QUrl::FullyEncoded)))
+    bool opened = false;
+    if (web && opener) {
+        auto open = opener->open(url.toString(QUrl::FullyEncoded));
+        opened = co_await open;
+    }
+    if (!opened)
         Tools::showToast(m_env.toast, "无法打开链接: " + address);
-    co_return;
 }
 
 QString Navigator::topPath() const {

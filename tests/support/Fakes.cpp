@@ -36,11 +36,11 @@ QCoro::Task<bool> FakeUrlOpener::canOpen(QString url) {
     co_return openable.contains(url) || openable.contains(QUrl(url).scheme());
 }
 
-bool FakeUrlOpener::open(const QString &url) {
+QCoro::Task<bool> FakeUrlOpener::open(QString url) {
     if (failOpen)
-        return false;
+        co_return false;
     opened << url;
-    return true;
+    co_return true;
 }
 
 namespace {

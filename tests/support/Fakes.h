@@ -73,7 +73,7 @@ public:
 class FakeUrlOpener : public UrlOpener {
 public:
     QCoro::Task<bool> canOpen(QString url) override;
-    bool open(const QString &url) override;
+    QCoro::Task<bool> open(QString url) override;
     QStringList opened;
     QStringList openable; // schemes or whole addresses that can be opened; empty: everything
     bool failOpen = false;

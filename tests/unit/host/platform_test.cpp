@@ -58,6 +58,39 @@ TEST(QtUrlOpener, CanOpenAsksForTheSchemesHandler) {
     qputenv("XDG_DATA_HOME", oldData);
 }
 
+// xdg-open's exit status is the answer: a scheme without a handler (and no browser to fall back
+// on) fails, one with a handler opens; what cannot be an address is never handed over.
+TEST(QtUrlOpener, OpenReportsWhetherTheSystemHadAHandler) {
+    QTemporaryDir home;
+    QMap<QByteArray, QByteArray> saved;
+    for (const char *name :
+         {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "BROWSER", "XDG_CURRENT_DESKTOP", "DISPLAY"})
+        saved.insert(name, qgetenv(name));
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    qputenv("XDG_DATA_HOME", home.filePath("data").toUtf8());
+    qputenv("XDG_DATA_DIRS", home.filePath("none").toUtf8());
+    qputenv("BROWSER", "pomarel-no-such-browser");
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    qputenv("DISPLAY", ":0"); // xdg-open asks for scheme handlers only on a display
+    const QString marker = home.filePath("opened");
+    writeFile(home.filePath("config/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/pomareltest=pomareltest.desktop\n");
+    const QString handler = home.filePath("handler.sh");
+    writeFile(handler, ("#!/bin/sh\necho \"$1\" > '" + marker + "'\n").toUtf8());
+    QFile::setPermissions(handler, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    writeFile(home.filePath("data/applications/pomareltest.desktop"),
+              ("[Desktop Entry]\nType=Application\nName=T\nExec=" + handler +
+               " %u\nMimeType=x-scheme-handler/pomareltest;\n")
+                  .toUtf8());
+    QtUrlOpener opener;
+    EXPECT_TRUE(QCoro::waitFor(opener.open("pomareltest://x")));
+    EXPECT_TRUE(waitUntil([&] { return QFile::exists(marker); }));
+    for (const QString &refused : {QString("pomarelnothing://x"), QString("--help"), QString("no scheme")})
+        EXPECT_FALSE(QCoro::waitFor(opener.open(refused))) << refused.toStdString();
+    for (auto it = saved.begin(); it != saved.end(); ++it)
+        it.value().isNull() ? qunsetenv(it.key()) : qputenv(it.key(), it.value());
+}
+
 TEST(QtWindowManager, PreventCloseTurnsTheCloseButtonIntoARequest) {
     QWindow window;
     QtWindowManager manager(window);

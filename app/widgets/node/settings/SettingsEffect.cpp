@@ -46,14 +46,23 @@ bool _onSetAutoConnectOnOpenAction(const bool &on, const Context<SettingsState> 
     return false;
 }
 
+QCoro::Task<> openTelegram(Context<SettingsState> ctx, QString link, int port) {
+    UrlOpener *opener = ctx.env().platform.urlOpener;
+    bool opened = false;
+    if (opener) {
+        auto open = opener->open(link);
+        opened = co_await open;
+    }
+    if (!opened && ctx.alive())
+        Tools::showToast(ctx.env().toast,
+                         "无法打开Telegram，请手动添加socks5代理 127.0.0.1:" + QString::number(port), 4000);
+}
+
 bool _onTapSetProxyToTelegramAction(const Context<SettingsState> &ctx) {
     const int port = ctx.state().socks5ProxyPort;
     const QString link = SettingsTexts::telegramLink(port);
     log().log("_onSetProxyToTelegramAction, 内容: " + link);
-    UrlOpener *opener = ctx.env().platform.urlOpener;
-    if (!opener || !opener->open(link))
-        Tools::showToast(ctx.env().toast,
-                         "无法打开Telegram，请手动添加socks5代理 127.0.0.1:" + QString::number(port), 4000);
+    ctx.spawn(openTelegram(ctx, link, port));
     return true;
 }
 

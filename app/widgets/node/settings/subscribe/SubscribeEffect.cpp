@@ -37,7 +37,12 @@ QCoro::Task<> oneKeyImport(Context<SubscribeState> ctx, QVariantMap entry) {
     if (!canOpen)
         Tools::showToast(ctx.env().toast, QStringLiteral("打开中(如长时间无变化，请手动添加).."));
     // Tried in any case: some systems cannot tell beforehand whether a scheme has a handler.
-    if (!opener || !opener->open(install))
+    bool opened = false;
+    if (opener) {
+        auto open = opener->open(install);
+        opened = co_await open;
+    }
+    if (!opened && ctx.alive())
         Tools::showToast(ctx.env().toast, "无法打开 " + text(entry, "name") + "，请手动添加");
 }
 
@@ -50,15 +55,24 @@ bool _onTapOneKeyImportAction(const QVariantMap &entry, const Context<SubscribeS
 }
 
 // Tutorials come from the service: only web pages are handed to the browser.
-bool _onTapTutorialAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
-    const QString docUrl = text(entry, "docUrl");
-    log().log("_onTapTutorialAction, 内容: " + docUrl);
+QCoro::Task<> openTutorial(Context<SubscribeState> ctx, QString docUrl) {
     const QUrl url(docUrl);
     UrlOpener *opener = ctx.env().platform.urlOpener;
     const bool web =
         url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
-    if (!web || !opener || !opener->open(docUrl))
+    bool opened = false;
+    if (web && opener) {
+        auto open = opener->open(docUrl);
+        opened = co_await open;
+    }
+    if (!opened && ctx.alive())
         Tools::showToast(ctx.env().toast, "无法打开链接: " + docUrl);
+}
+
+bool _onTapTutorialAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
+    const QString docUrl = text(entry, "docUrl");
+    log().log("_onTapTutorialAction, 内容: " + docUrl);
+    ctx.spawn(openTutorial(ctx, docUrl));
     return true;
 }
 
