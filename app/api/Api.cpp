@@ -127,6 +127,8 @@ Api::HttpClient Api::initHttpClient() const {
     HttpClient client;
     client.baseUrl = getApiRootUrl();
     client.receiveTimeoutMs = receiveTimeoutMs;
+    client.totalTimeoutMs = totalTimeoutMs;
+    client.maxAnswerBytes = maxAnswerBytes;
     client.headers = getHttpRequestHeader();
     return client;
 }
@@ -155,6 +157,8 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
     HttpRequestSpec spec;
     spec.connectTimeoutMs = client.connectTimeoutMs;
     spec.receiveTimeoutMs = client.receiveTimeoutMs;
+    spec.totalTimeoutMs = client.totalTimeoutMs;
+    spec.maxBodyBytes = client.maxAnswerBytes;
     QStringList paramKeys = options.params ? options.params->keys() : QStringList();
     log.log(QStringLiteral("请求: %1, 加密: %2, 参数: [%3]")
                 .arg(client.baseUrl, options.apiNeedEncrypt ? QStringLiteral("是") : QStringLiteral("否"),
@@ -209,6 +213,8 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
         return apiBadResponse();
     };
 
+    if (response.outcome == HttpResponse::Outcome::tooLarge)
+        co_return fail(response.error, badBodyText);
     if (response.outcome != HttpResponse::Outcome::ok)
         co_return fail(response.error, networkErrorText);
 

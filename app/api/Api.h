@@ -48,6 +48,10 @@ public:
     QString agentFlag;
     /// Longest silence while waiting for an answer (milliseconds).
     int receiveTimeoutMs = 20000;
+    /// Longest a whole request may take, however steadily the answer arrives (milliseconds).
+    int totalTimeoutMs = 60000;
+    /// Longest answer read, in bytes (before decryption).
+    qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 
     QCoro::Task<QVariantMap> invokeRequest(QString method, QString path, RequestOptions options = {});
     static bool isResponseOk(const QVariantMap &result, bool needCodeOk = true);
@@ -76,6 +80,8 @@ private:
         QString baseUrl;
         int connectTimeoutMs = 10000;
         int receiveTimeoutMs = 20000;
+        int totalTimeoutMs = 60000;
+        qint64 maxAnswerBytes = defaultMaxAnswerBytes;
         QMap<QString, QString> headers;
     };
     HttpClient initHttpClient() const;

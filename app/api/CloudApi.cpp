@@ -104,6 +104,7 @@ QCoro::Task<std::optional<QVariantMap>> CloudApi::_fetchDataByUrl(QString locati
     spec.headers.remove(QStringLiteral("X-Client-Token"));
     spec.connectTimeoutMs = connectTimeoutMs;
     spec.receiveTimeoutMs = receiveTimeoutMs;
+    spec.totalTimeoutMs = totalTimeoutMs;
     const HttpResponse response = co_await api.http().send(spec);
     if (life.expired())
         co_return std::nullopt;
