@@ -2,6 +2,8 @@
 
 #include "build_config.h"
 #include "api/ClientInfo.h"
+#include "api/Envelope.h"
+#include "api/GlobalBody.h"
 #include "common/Encrypt.h"
 #include "common/Json.h"
 #include "common/Logger.h"
@@ -91,7 +93,7 @@ bool Api::isResponseOk(const QVariantMap &result, bool needCodeOk) {
         return false;
     if (!needCodeOk)
         return true;
-    return Tools::getIntValue(result, {QStringLiteral("code")}, 0) == 0;
+    return Envelope::code(result) == 0;
 }
 
 QCoro::Task<> Api::initEnvironment() {
@@ -240,7 +242,15 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
         co_return fail(QStringLiteral("返回内容不是对象"), badBodyText);
 
     QVariantMap result = value->toMap();
-    const qint64 code = Tools::getIntValue(result, {QStringLiteral("code")}, 0);
+    // Callers read the code as an integer; a code that is not one cannot be trusted either way.
+    const std::optional<qint64> readCode = Envelope::code(result);
+    if (!readCode)
+        co_return fail(QStringLiteral("code不是整数"), badBodyText);
+    const qint64 code = *readCode;
+    if (result.contains(QStringLiteral("code")))
+        result.insert(QStringLiteral("code"), code);
+    if (options.acceptAnswer && !options.acceptAnswer(result))
+        co_return fail(QStringLiteral("返回内容格式不对"), badBodyText);
     const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
     log.log(QStringLiteral("完成: code=%1, message=%2").arg(code).arg(message));
     if (!message.isEmpty() && !(options.ignoreOkMessage && code == 0) &&
@@ -261,6 +271,7 @@ QCoro::Task<std::optional<QString>> Api::getGlobalData(int renew) {
     options.ignoreOkMessage = options.ignoreErrorMessage = (renew == 0);
     options.needReturnRaw = true;
     options.headerRemoveToken = (renew == 1);
+    options.acceptAnswer = &GlobalBody::usable;
     const QVariantMap result = co_await invokeRequest(
         QStringLiteral("GET"),
         renew == 1 ? QStringLiteral("/user/account/renew") : QStringLiteral("/user/app"), options);

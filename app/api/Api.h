@@ -24,6 +24,9 @@ struct RequestOptions {
     std::optional<QVariantMap> params{}; // query (GET) or body (POST); none is sent as "null"
     QList<FormFile> files{};             // plain POST only: sent as multipart with `params` as text parts
     int toastMessageDisplayMs = 2000;
+    /// The caller's own check of a decoded envelope: an answer it refuses ends like a body that is
+    /// not a JSON object (the bad-body toast, a failure of the address, the bad-response map).
+    std::function<bool(const QVariantMap &)> acceptAnswer{};
 };
 
 /// The single road to the backend: builds a fresh client per request with the current base address

@@ -1,5 +1,5 @@
-// A service that answers slowly or hugely, through the reference service's fault switch: every
-// request ends.
+// A service that answers badly, slowly or hugely, through the reference service's fault switch:
+// nothing the client holds or saved is replaced, and every request ends.
 
 #include "integration/client/ServedClient.h"
 
@@ -8,7 +8,96 @@ namespace {
 const QString netError = QString::fromUtf8(Api::networkErrorText);
 const QString badBody = QString::fromUtf8(Api::badBodyText);
 
+/// The global data body saved for the next start.
+QVariantMap savedBody(ClientWorld &c) {
+    const QVariantMap stored = Settings::readObject(c.world.preferences, "localData");
+    return Global::getApiBodyByRaw(stored.value("apiRawData").toString()).value_or(QVariantMap());
+}
+
+/// The published nodes by id, group by group (their other fields move with time).
+QList<QList<qint64>> nodeIds(const QVariant &groups) {
+    QList<QList<qint64>> ids;
+    for (const QVariant &group : groups.toList()) {
+        ids.append(QList<qint64>());
+        for (const QVariant &node : group.toMap().value("node_list").toList())
+            ids.last().append(Tools::getIntValue(node.toMap(), {"node_id"}));
+    }
+    return ids;
+}
+
 } // namespace
+
+TEST(HostileAnswers, ABrokenGlobalAnswerNeverReplacesWhatIsHeldOrSaved) {
+    using Body = DevFault::Body;
+    const struct {
+        const char *name;
+        DevFault fault;
+        bool applied;    // updateGlobalData went through (an answer was read)
+        qint64 code = 0; // the code the account checks then read
+    } rows[] = {
+        {"code as a numeric text: the abnormal account",
+         {.body = Body::codeText, .codeText = "30012"},
+         true,
+         30012},
+        {"code as other text", {.body = Body::codeText, .codeText = "ok"}, false},
+        {"data null", {.body = Body::nullData}, false},
+        {"every section of another type", {.body = Body::wrongTypes}, true},
+        {"user fields of another type",
+         {.body = Body::wrongTypes, .fields = {"user_data.vip_time_seconds", "user_data.token"}},
+         true},
+        {"a node list of another type",
+         {.body = Body::wrongTypes, .fields = {"node_group_list.0.node_list"}},
+         true},
+        {"code zero as a text", {.body = Body::codeText}, true},
+    };
+    ServedClient s;
+    ASSERT_TRUE(s.started);
+    RecordingPage scaffold(s.client.world.env);
+    scaffold.start();
+    Global &g = s.client.global;
+    ASSERT_TRUE(s.await(g.updateGlobalData(true)));
+    const QVariantMap selected =
+        g.nodeGroupList().first().toMap().value("node_list").toList().first().toMap();
+    g.setLocal("selectedNode", selected);
+    ASSERT_TRUE(g.save());
+    const QList<QList<qint64>> nodes = nodeIds(g.nodeGroupList());
+    const qint64 userId = g.userInt("user_id");
+    const QString token = s.client.api.token;
+    ASSERT_FALSE(token.isEmpty());
+    ASSERT_GT(userId, 0);
+
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        s.server.setFault("/user/app", row.fault);
+        const int checks = scaffold.count(GlobalAction::checkResult);
+        EXPECT_EQ(s.await(g.updateGlobalData(true, {.needDispatchCheckResult = false})), row.applied);
+        if (row.applied) {
+            EXPECT_EQ(g.apiBody().value("code").toLongLong(), row.code);
+            EXPECT_EQ(scaffold.count(GlobalAction::checkResult), checks + (row.code != 0 ? 1 : 0));
+        } else {
+            EXPECT_EQ(s.failures(), 2) << "refused like a bad body, and asked once more";
+        }
+        EXPECT_EQ(nodeIds(g.nodeGroupList()), nodes);
+        EXPECT_EQ(g.userInt("user_id"), userId);
+        EXPECT_EQ(g.userString("token"), token);
+        EXPECT_GT(g.userInt("vip_time_seconds"), 0) << "no plan ran out";
+        EXPECT_EQ(s.client.api.token, token);
+        EXPECT_EQ(g.selectedNode().value("node_id"), selected.value("node_id"));
+        const QVariantMap saved = savedBody(s.client);
+        EXPECT_EQ(nodeIds(Tools::getValue(saved, {"data", "node_group_list"})), nodes);
+        EXPECT_EQ(Tools::getStringValue(saved, {"data", "user_data", "token"}), token);
+        EXPECT_TRUE(s.client.world.toast.texts.isEmpty()) << "the global data request shows no failure";
+        s.server.clearFaults();
+        s.client.api._apiHostRetryMap.clear();
+    }
+
+    // A renewal that answers without data is told like a bad body and changes nothing.
+    s.server.setFault("/user/account/renew", {.body = Body::nullData});
+    EXPECT_FALSE(s.await(g.renewAccount()));
+    EXPECT_EQ(s.client.world.toast.texts, QStringList{badBody});
+    EXPECT_EQ(s.client.api.token, token);
+    EXPECT_EQ(g.selectedNode().value("node_id"), selected.value("node_id"));
+}
 
 // The deadline over a whole request and the cap on an answer's size, first on the transport, then
 // as the user meets them: a toast, a failure of the address, a request that ends.
