@@ -306,7 +306,9 @@ QString Api::getApiRootUrl() const {
 }
 
 void Api::_assumeGoodApiRootUrl(const QString &address) {
-    if (m_env.session)
+    // A session pointed at a test service (tarvix --api-root) keeps the user's own addresses: its
+    // address is stored nowhere, so the next normal start goes where it went before.
+    if (m_env.session && m_env.platform.apiRootOverride.isEmpty())
         m_env.session->setLocal(QStringLiteral("apiRootUrl"), address);
     _apiHostRetryMap.insert(address, 0);
 }
@@ -317,6 +319,8 @@ void Api::_assumeBadApiRootUrl(const QString &address) {
     if (count <= 3 || !m_env.session)
         return;
     _apiHostRetryMap.insert(address, 0);
+    if (!m_env.platform.apiRootOverride.isEmpty())
+        return; // nothing to swap: the session's address wins, and neither address may be stored
     const QString defaultRoot = getDefaultRootUrl();
     QString alt = Tools::getStringValue(m_env.session->value().pageLinks, {QStringLiteral("api_alt")});
     if (alt.isEmpty())
