@@ -2,6 +2,8 @@
 
 #include "build_config.h"
 #include "api/ClientInfo.h"
+#include "api/Envelope.h"
+#include "api/GlobalBody.h"
 #include "common/Encrypt.h"
 #include "common/Json.h"
 #include "common/Logger.h"
@@ -91,7 +93,7 @@ bool Api::isResponseOk(const QVariantMap &result, bool needCodeOk) {
         return false;
     if (!needCodeOk)
         return true;
-    return Tools::getIntValue(result, {QStringLiteral("code")}, 0) == 0;
+    return Envelope::code(result) == 0;
 }
 
 QCoro::Task<> Api::initEnvironment() {
@@ -127,6 +129,8 @@ Api::HttpClient Api::initHttpClient() const {
     HttpClient client;
     client.baseUrl = getApiRootUrl();
     client.receiveTimeoutMs = receiveTimeoutMs;
+    client.totalTimeoutMs = totalTimeoutMs;
+    client.maxAnswerBytes = maxAnswerBytes;
     client.headers = getHttpRequestHeader();
     return client;
 }
@@ -155,6 +159,8 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
     HttpRequestSpec spec;
     spec.connectTimeoutMs = client.connectTimeoutMs;
     spec.receiveTimeoutMs = client.receiveTimeoutMs;
+    spec.totalTimeoutMs = client.totalTimeoutMs;
+    spec.maxBodyBytes = client.maxAnswerBytes;
     QStringList paramKeys = options.params ? options.params->keys() : QStringList();
     log.log(QStringLiteral("请求: %1, 加密: %2, 参数: [%3]")
                 .arg(client.baseUrl, options.apiNeedEncrypt ? QStringLiteral("是") : QStringLiteral("否"),
@@ -209,6 +215,8 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
         return apiBadResponse();
     };
 
+    if (response.outcome == HttpResponse::Outcome::tooLarge)
+        co_return fail(response.error, badBodyText);
     if (response.outcome != HttpResponse::Outcome::ok)
         co_return fail(response.error, networkErrorText);
 
@@ -234,7 +242,15 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
         co_return fail(QStringLiteral("返回内容不是对象"), badBodyText);
 
     QVariantMap result = value->toMap();
-    const qint64 code = Tools::getIntValue(result, {QStringLiteral("code")}, 0);
+    // Callers read the code as an integer; a code that is not one cannot be trusted either way.
+    const std::optional<qint64> readCode = Envelope::code(result);
+    if (!readCode)
+        co_return fail(QStringLiteral("code不是整数"), badBodyText);
+    const qint64 code = *readCode;
+    if (result.contains(QStringLiteral("code")))
+        result.insert(QStringLiteral("code"), code);
+    if (options.acceptAnswer && !options.acceptAnswer(result))
+        co_return fail(QStringLiteral("返回内容格式不对"), badBodyText);
     const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
     log.log(QStringLiteral("完成: code=%1, message=%2").arg(code).arg(message));
     if (!message.isEmpty() && !(options.ignoreOkMessage && code == 0) &&
@@ -255,6 +271,7 @@ QCoro::Task<std::optional<QString>> Api::getGlobalData(int renew) {
     options.ignoreOkMessage = options.ignoreErrorMessage = (renew == 0);
     options.needReturnRaw = true;
     options.headerRemoveToken = (renew == 1);
+    options.acceptAnswer = &GlobalBody::usable;
     const QVariantMap result = co_await invokeRequest(
         QStringLiteral("GET"),
         renew == 1 ? QStringLiteral("/user/account/renew") : QStringLiteral("/user/app"), options);
@@ -289,7 +306,9 @@ QString Api::getApiRootUrl() const {
 }
 
 void Api::_assumeGoodApiRootUrl(const QString &address) {
-    if (m_env.session)
+    // A session pointed at a test service (tarvix --api-root) keeps the user's own addresses: its
+    // address is stored nowhere, so the next normal start goes where it went before.
+    if (m_env.session && m_env.platform.apiRootOverride.isEmpty())
         m_env.session->setLocal(QStringLiteral("apiRootUrl"), address);
     _apiHostRetryMap.insert(address, 0);
 }
@@ -300,6 +319,8 @@ void Api::_assumeBadApiRootUrl(const QString &address) {
     if (count <= 3 || !m_env.session)
         return;
     _apiHostRetryMap.insert(address, 0);
+    if (!m_env.platform.apiRootOverride.isEmpty())
+        return; // nothing to swap: the session's address wins, and neither address may be stored
     const QString defaultRoot = getDefaultRootUrl();
     QString alt = Tools::getStringValue(m_env.session->value().pageLinks, {QStringLiteral("api_alt")});
     if (alt.isEmpty())

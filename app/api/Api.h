@@ -24,6 +24,9 @@ struct RequestOptions {
     std::optional<QVariantMap> params{}; // query (GET) or body (POST); none is sent as "null"
     QList<FormFile> files{};             // plain POST only: sent as multipart with `params` as text parts
     int toastMessageDisplayMs = 2000;
+    /// The caller's own check of a decoded envelope: an answer it refuses ends like a body that is
+    /// not a JSON object (the bad-body toast, a failure of the address, the bad-response map).
+    std::function<bool(const QVariantMap &)> acceptAnswer{};
 };
 
 /// The single road to the backend: builds a fresh client per request with the current base address
@@ -48,6 +51,10 @@ public:
     QString agentFlag;
     /// Longest silence while waiting for an answer (milliseconds).
     int receiveTimeoutMs = 20000;
+    /// Longest a whole request may take, however steadily the answer arrives (milliseconds).
+    int totalTimeoutMs = 60000;
+    /// Longest answer read, in bytes (before decryption).
+    qint64 maxAnswerBytes = defaultMaxAnswerBytes;
 
     QCoro::Task<QVariantMap> invokeRequest(QString method, QString path, RequestOptions options = {});
     static bool isResponseOk(const QVariantMap &result, bool needCodeOk = true);
@@ -76,6 +83,8 @@ private:
         QString baseUrl;
         int connectTimeoutMs = 10000;
         int receiveTimeoutMs = 20000;
+        int totalTimeoutMs = 60000;
+        qint64 maxAnswerBytes = defaultMaxAnswerBytes;
         QMap<QString, QString> headers;
     };
     HttpClient initHttpClient() const;

@@ -83,7 +83,9 @@ QCoro::Task<> CloudApi::fetchAndUpdateApiUrl() {
         target.insert(targetKey, value);
     };
     m_env.session->update([&](SessionData &d) {
-        learn(QStringLiteral("api_url1"), d.local, QStringLiteral("apiRootUrl"));
+        // The local data is saved: a test service's addresses never go there.
+        if (!sessionOnly)
+            learn(QStringLiteral("api_url1"), d.local, QStringLiteral("apiRootUrl"));
         learn(QStringLiteral("api_url2"), d.pageLinks, QStringLiteral("api_alt"));
     });
     log().log(QStringLiteral("接口列表已更新"));
@@ -104,6 +106,7 @@ QCoro::Task<std::optional<QVariantMap>> CloudApi::_fetchDataByUrl(QString locati
     spec.headers.remove(QStringLiteral("X-Client-Token"));
     spec.connectTimeoutMs = connectTimeoutMs;
     spec.receiveTimeoutMs = receiveTimeoutMs;
+    spec.totalTimeoutMs = totalTimeoutMs;
     const HttpResponse response = co_await api.http().send(spec);
     if (life.expired())
         co_return std::nullopt;

@@ -20,6 +20,8 @@ public:
     QStringList mirrorLocations;
     int connectTimeoutMs = 2000;
     int receiveTimeoutMs = 3000;
+    /// However steadily a location sends its list, it gets this long before the next is tried.
+    int totalTimeoutMs = 8000;
 
     QCoro::Task<> fetchAndUpdateApiUrl();
     QCoro::Task<std::optional<QVariantMap>> _fetchDataByUrl(QString location);

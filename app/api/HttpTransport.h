@@ -20,6 +20,10 @@ struct FormFile {
     QByteArray data;
 };
 
+/// The longest answer read by default. The largest global data a service sends (thousands of nodes)
+/// is a few MiB sealed; anything longer is cut off before it fills the memory.
+constexpr qint64 defaultMaxAnswerBytes = 8 * 1024 * 1024;
+
 /// Everything one HTTP exchange needs, captured when the request is built: later changes of the
 /// base address, token or user agent never reach a request already under way.
 struct HttpRequestSpec {
@@ -31,11 +35,15 @@ struct HttpRequestSpec {
     QVariantMap formFields;       // text parts of a multipart body
     int connectTimeoutMs = 10000; // from send until the request is on the wire (incl. TLS)
     int receiveTimeoutMs = 20000; // longest silence while waiting for the answer
+    int totalTimeoutMs = 60000;   // the whole exchange, however steadily the answer trickles in
+    qint64 maxBodyBytes = defaultMaxAnswerBytes; // a longer answer is cut off unread
 };
 
-/// How an exchange ended. A status outside 2xx is `rejected` (the body is kept for the log).
+/// How an exchange ended. A status outside 2xx is `rejected` (the body is kept for the log);
+/// `deadline` is the whole exchange running past its total time-out, `tooLarge` an answer longer than
+/// the request allows (announced or received; no body is kept).
 struct HttpResponse {
-    enum class Outcome { ok, transportError, connectTimeout, receiveTimeout, rejected };
+    enum class Outcome { ok, transportError, connectTimeout, receiveTimeout, deadline, tooLarge, rejected };
     Outcome outcome = Outcome::transportError;
     int status = 0;
     QByteArray body;
@@ -44,7 +52,8 @@ struct HttpResponse {
     bool delivered() const { return outcome == Outcome::ok; }
 };
 
-/// Runs single HTTP(S) exchanges with separate connect and receive time-outs. TLS uses the
+/// Runs single HTTP(S) exchanges with separate connect and receive time-outs, a total deadline and
+/// a cap on the answer's size. TLS uses the
 /// platform's certificate verification; SSL errors are never ignored. Tests may add extra trusted
 /// CA certificates (a test CA); the shipped program never does.
 class HttpTransport : public QObject {

@@ -2,6 +2,7 @@
 
 #include "api/Api.h"
 #include "api/CloudApi.h"
+#include "api/GlobalBody.h"
 #include "build_config.h"
 #include "common/Clock.h"
 #include "common/Env.h"
@@ -120,17 +121,27 @@ QCoro::Task<bool> Global::init() {
         const std::optional<QVariantMap> stored = text ? Json::parseObject(*text) : std::nullopt;
         if (stored) {
             const QVariant rawValue = Tools::getValue(*stored, {kApiRawData});
-            m_savedRaw = rawValue;
-            const std::optional<QVariantMap> body = getApiBodyByRaw(
-                rawValue.isValid() ? std::optional<QString>(rawValue.toString()) : std::nullopt);
-            if (body)
-                useToken(*body);
+            const std::optional<QString> raw =
+                rawValue.isValid() ? std::optional<QString>(rawValue.toString()) : std::nullopt;
+            const std::optional<QVariantMap> parsed = raw ? getApiBodyByRaw(raw) : std::nullopt;
+            // Only a body that could be applied now is rendered from (an older build may have kept
+            // one that cannot).
+            std::optional<GlobalBody::Checked> body = parsed ? GlobalBody::check(*parsed, {}) : std::nullopt;
+            if (body && body->code != 0)
+                body.reset();
+            const QString text = body ? textOf(*raw, *body) : QString();
+            m_savedRaw = body ? QVariant(text) : QVariant();
+            if (body) {
+                m_applied = body->body;
+                useToken(body->body);
+            }
             // The stored data replaces the defaults wholesale, with its body's sections, in one change.
             m_session.update([&](SessionData &d) {
                 d.local = *stored;
                 if (body) {
-                    d.apiBody = *body;
-                    applySections(d, *body);
+                    d.local.insert(kApiRawData, text);
+                    d.apiBody = body->body;
+                    applySections(d, body->body);
                 }
             });
         } else if (text) {
@@ -225,39 +236,64 @@ QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
 }
 
 bool Global::updateData(const std::optional<QString> &raw, bool isLocalData) {
-    QVariantMap body = apiBody();
+    QVariantMap parsed = apiBody();
     if (raw) {
-        const std::optional<QVariantMap> parsed = getApiBodyByRaw(raw);
-        if (!parsed) {
+        const std::optional<QVariantMap> read = getApiBodyByRaw(raw);
+        if (!read) {
             log().log(QStringLiteral("updateData, 数据不是JSON对象，跳过."));
             return false;
         }
-        body = *parsed;
+        parsed = *read;
     }
-    const bool accepted = Tools::getIntValue(body, {QStringLiteral("code")}, 0) == 0;
+    // A body whose code cannot be read, or a successful one without a data object, changes nothing:
+    // not the sections, not the body the account checks read, not what is saved.
+    const std::optional<GlobalBody::Checked> checked = GlobalBody::check(parsed, m_applied);
+    if (!checked) {
+        log().log(QStringLiteral("updateData, code不是整数或data不是对象，跳过."));
+        return false;
+    }
+    const bool accepted = checked->code == 0;
+    QVariantMap body = checked->body;
     if (accepted) {
+        if (!checked->keptSections.isEmpty())
+            log().log(QStringLiteral("updateData, 类型不对, 沿用上次的数据: ") +
+                      checked->keptSections.join(QStringLiteral(", ")));
+        if (checked->droppedNodes > 0)
+            log().log(QStringLiteral("updateData, 节点数超过上限 %1, 舍弃 %2 个")
+                          .arg(GlobalBody::maxNodes)
+                          .arg(checked->droppedNodes));
         body.insert(QStringLiteral("_is_local_data"), isLocalData);
         useToken(body);
     }
+    // What is kept as the body's text is what was applied: the checked body when it differs.
+    const std::optional<QString> text =
+        raw && accepted ? std::optional<QString>(textOf(*raw, *checked)) : raw;
     // The body, its text and, when accepted, its sections reach the session as one change: every
     // page and the tray redraw once per body.
     m_session.update([&](SessionData &d) {
         d.apiBody = body;
-        if (raw)
-            d.local.insert(kApiRawData, *raw);
+        if (text)
+            d.local.insert(kApiRawData, *text);
         if (accepted)
             applySections(d, body);
     });
     if (accepted) {
+        m_applied = checked->body;
         m_savedRaw = localData().value(kApiRawData);
         emit globalDataApplied();
         save();
         return true;
     }
-    log().log(
-        QStringLiteral("updateData, code不为0: %1").arg(Tools::getIntValue(body, {QStringLiteral("code")})));
+    log().log(QStringLiteral("updateData, code不为0: %1").arg(checked->code));
     broadcast(GlobalAction::checkResult);
     return false;
+}
+
+QString Global::textOf(const QString &raw, const GlobalBody::Checked &checked) {
+    if (!checked.changed())
+        return raw;
+    return QString::fromUtf8(
+        QJsonDocument(QJsonObject::fromVariantMap(checked.body)).toJson(QJsonDocument::Compact));
 }
 
 void Global::useToken(const QVariantMap &body) {

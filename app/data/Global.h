@@ -1,5 +1,6 @@
 #pragma once
 
+#include "api/GlobalBody.h"
 #include "common/TaskKeeper.h"
 #include "session/Session.h"
 
@@ -114,12 +115,15 @@ private:
     void useToken(const QVariantMap &body);
     /// A body's sections, its user and unread messages, and the selection's fresh record.
     static void applySections(SessionData &d, const QVariantMap &body);
+    /// The text kept for a checked body: the raw text, or the checked body's own when they differ.
+    static QString textOf(const QString &raw, const GlobalBody::Checked &checked);
 
     const Env &m_env;
     Session &m_session;
     std::shared_ptr<int> m_life;
     TaskKeeper m_tasks;
-    QVariant m_savedRaw; // the last raw body applied with code 0: what save() persists
+    QVariant m_savedRaw;   // the last raw body applied with code 0: what save() persists
+    QVariantMap m_applied; // that body, read: where a section of the wrong type is taken from
     qint64 m_lastGlobalRequestTime = 0;
     int m_tick = 0;
     bool m_isInited = false;

@@ -195,6 +195,25 @@ TEST(CloudEndpoints, ASessionPointedAtOneServiceAsksOnlyThatService) {
     EXPECT_EQ(c.api.getApiRootUrl(), s.base) << "the session's address still wins";
 }
 
+// A session started with --api-root answers, fails and learns from that service alone; the
+// addresses saved for the user's next normal start stay theirs.
+TEST(CloudEndpoints, ASessionPointedAtOneServiceSavesNotItsAddress) {
+    ServedClient s(listedAddresses());
+    ASSERT_TRUE(s.started);
+    ClientWorld &c = s.client;
+    c.world.env.platform.apiRootOverride = s.base;
+    const QString mine = "https://api.user.example";
+    c.world.preferences.values.insert("localData", QString(R"({"apiRootUrl":"%1"})").arg(mine));
+    ASSERT_TRUE(s.await(c.global.init()));
+    s.await(c.cloud.fetchAndUpdateApiUrl());
+    s.server.setFault("/user/app", {.httpStatus = 500});
+    for (int i = 0; i < 2; ++i) // four failures in a row: a normal session swaps its addresses
+        EXPECT_FALSE(s.await(c.global.updateGlobalData(true)));
+    EXPECT_EQ(c.api.getApiRootUrl(), s.base);
+    ASSERT_TRUE(c.global.save());
+    EXPECT_EQ(Settings::readObject(c.world.preferences, "localData").value("apiRootUrl"), mine);
+}
+
 TEST(CloudEndpoints, NothingAnswersOrListWithoutCloudUrl) {
     ServedClient s;
     ASSERT_TRUE(s.started);

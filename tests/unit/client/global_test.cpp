@@ -179,3 +179,23 @@ TEST(GlobalInit, FirstRunAndDamagedStoreKeepDefaults) {
     EXPECT_EQ(c.world.preferences.values.value("localData.corrupt"), "{broken");
     EXPECT_EQ(c.world.settings->getSystem("globalInitTime").toLongLong(), c.world.clock.now);
 }
+
+TEST(GlobalInit, AStoredBodyThatCannotBeAppliedIsNotRenderedFrom) {
+    // Kept by an older build, which saved whatever came with a code it read as 0.
+    for (const char *raw : {R"({"code":0,"message":"","data":null})", R"({"code":"x","data":{}})"}) {
+        SCOPED_TRACE(raw);
+        ClientWorld c;
+        const QVariantMap stored{{"apiRawData", QString(raw)}, {"selectedNode", node(6, "old")}};
+        c.world.preferences.values.insert("localData", json(stored));
+        c.world.settings->setSystem("forcedApiUrl", deadRoot());
+        EXPECT_FALSE(QCoro::waitFor(c.global.init()));
+        EXPECT_TRUE(c.global.nodeGroupList().isEmpty());
+        EXPECT_EQ(c.global.selectedNode().value("name"), "old");
+        // A good body then applies as on a first run, and is what is saved.
+        ASSERT_TRUE(c.global.updateData(json(body())));
+        EXPECT_EQ(Global::getApiBodyByRaw(
+                      Settings::readObject(c.world.preferences, "localData").value("apiRawData").toString())
+                      ->value("code"),
+                  0);
+    }
+}

@@ -106,8 +106,20 @@ TEST(NodeBuild, SelectionRefreshedDroppedOrUntouched) {
         EXPECT_FALSE(saves());
     }
 
-    // Gone from the list: dropped at once, saved 200 ms later.
+    // A list without a single node (nothing loaded yet, or a service answering badly) says nothing
+    // about the selection: it stays.
+    const QVariantList published = w.global.nodeGroupList();
     w.global.setLocal("selectedNode", QVariantMap{{"node_id", 99}, {"name", "下线节点"}});
+    for (const QVariantList &empty : {QVariantList{}, groups({{}, {}})}) {
+        w.global.session().update([&](SessionData &d) { d.nodeGroups = empty; });
+        HomePage p(w);
+        w.world.clock.advance(1000);
+        EXPECT_EQ(w.global.selectedNode().value("node_id"), 99);
+        EXPECT_FALSE(saves());
+    }
+    w.global.session().update([&](SessionData &d) { d.nodeGroups = published; });
+
+    // Gone from the list: dropped at once, saved 200 ms later.
     HomePage p(w);
     EXPECT_EQ(w.global.selectedNode(), QVariantMap());
     EXPECT_EQ(p.state().selectedNodeId, 0);

@@ -81,7 +81,9 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
         s.groups.first().isFirst = true;
         s.groups.last().isLast = true;
     }
-    if (selected > 0 && !matched)
+    // Only a list that publishes nodes can say the selected one is gone: an empty one (nothing
+    // loaded yet, or a service answering badly) leaves the user's choice alone.
+    if (selected > 0 && !matched && sequence > 0)
         build.selection = NodeBuild::Selection::dropped;
     s.selectedNodeId = matched ? selected : 0;
     return build;
