@@ -14,7 +14,7 @@
 int main(int argc, char *argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvix");
-    QApplication::setApplicationDisplayName("Pomarel");
+    // No display name: the platform would append it to every window title ("… — Pomarel").
     // The menu entry's name: desktops match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(POMAREL_APP_ID));
     // From here on an end request from the system leaves the way the tray's "退出" does.

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QWindow>
@@ -154,4 +155,39 @@ TEST(NoTrayHost, ClosingTheWindowMinimisesItAndTheLogSaysWhy) {
     EXPECT_TRUE(d.window.windowStates().testFlag(Qt::WindowMinimized));
     EXPECT_TRUE(log.has("no tray shows our icon: the window is minimised instead of hidden"))
         << log.joined().toStdString();
+}
+
+// The real program on this desktop: its window's title is exactly "Pomarel - V" and the version,
+// as the window manager reads it (the platform adds nothing).
+TEST(DesktopWindow, TheTitleIsTheProgramAndItsVersionAlone) {
+    if (!hostIs("none"))
+        GTEST_SKIP() << "checked once, on the desktop without a tray host";
+    QTemporaryDir data;
+    QProcess tarvix;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("TARVIX_DATA_DIR", data.filePath("data"));
+    env.insert("GSETTINGS_BACKEND", "memory");
+    env.insert("HOME", data.path());
+    tarvix.setProcessEnvironment(env);
+    tarvix.setProcessChannelMode(QProcess::MergedChannels);
+    tarvix.start(QStringLiteral(TARVIX_BIN), {"--api-root", "http://127.0.0.1:9"});
+    const auto search = [] {
+        QProcess xdotool;
+        xdotool.start("xdotool", {"search", "--name", "^Pomarel"});
+        xdotool.waitForFinished(10000);
+        const QString id = QString::fromUtf8(xdotool.readAllStandardOutput()).split('\n').value(0).trimmed();
+        if (id.isEmpty())
+            return QString();
+        QProcess name;
+        name.start("xdotool", {"getwindowname", id});
+        name.waitForFinished(10000);
+        return QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+    };
+    QString title;
+    EXPECT_TRUE(waitUntil([&] { return !(title = search()).isEmpty(); }, 60000))
+        << tarvix.readAll().toStdString();
+    EXPECT_EQ(title, QStringLiteral("Pomarel - V" POMAREL_VERSION_DISPLAY));
+    tarvix.terminate();
+    if (!tarvix.waitForFinished(15000))
+        tarvix.kill();
 }
