@@ -141,7 +141,13 @@ quint16 TrojanNode::originPort() const {
     return m_origin ? m_origin->port() : 0;
 }
 
+namespace {
+constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+} // namespace
+
 bool TrojanNode::makeCertificates(QString *error) {
+    // The node's folder holds its password and private keys: for its owner only.
+    QFile::setPermissions(m_dir, ownerOnly | QFile::ExeOwner);
     const auto openssl = [&](const QStringList &args) {
         QProcess p;
         p.setWorkingDirectory(m_dir);
@@ -171,7 +177,9 @@ bool TrojanNode::makeCertificates(QString *error) {
            openssl({QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"), QStringLiteral("node.csr"),
                     QStringLiteral("-CA"), QStringLiteral("ca.pem"), QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
                     QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), QStringLiteral("node.pem"),
-                    QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")});
+                    QStringLiteral("-days"), QStringLiteral("30"), QStringLiteral("-extfile"), QStringLiteral("ext.cnf")}) &&
+           QFile::setPermissions(m_dir + QStringLiteral("/ca.key"), ownerOnly) &&
+           QFile::setPermissions(m_dir + QStringLiteral("/node.key"), ownerOnly);
 }
 
 bool TrojanNode::start(QString *error, quint16 port) {
@@ -203,7 +211,7 @@ bool TrojanNode::start(QString *error, quint16 port) {
                          {QStringLiteral("reuse_port"), false}, {QStringLiteral("fast_open"), false}}},
         };
         QFile file(m_dir + QStringLiteral("/trojan.json"));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly) || !file.setPermissions(ownerOnly))
             return false;
         file.write(QJsonDocument(config).toJson());
         file.close();

@@ -132,6 +132,9 @@ TEST_F(RealProxyTest, GlobalModeCarriesBothPortsThroughTheNode) {
     EXPECT_TRUE(nodeCarriedOriginTraffic()) << node->log().toStdString();
     for (const char *name : {"tarvixlf-run.conf", "privoxy.config"})
         EXPECT_EQ(QFile(paths.data(name)).permissions() & 0x0077, 0) << name;
+    // The test node keeps its password and keys to its owner too.
+    for (const char *name : {"", "/trojan.json", "/node.key", "/ca.key"})
+        EXPECT_EQ(QFile(root.filePath("node") + name).permissions() & 0x0077, 0) << "node" << name;
 
     EXPECT_EQ(handler->handle("serviceIsReady", QVariant()).value, QVariant(true)) << "the helper was installed";
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");
