@@ -70,6 +70,11 @@ public:
     /// reach the desktop's setting (its standard output).
     HelperOutcome lastOutcome() const { return m_lastOutcome; }
     QString lastMessage() const { return m_lastMessage; }
+    /// Forgets the last outcome, so the next one is this call's own.
+    void clearOutcome() {
+        m_lastOutcome = HelperOutcome::NotRun;
+        m_lastMessage.clear();
+    }
     static HelperOutcome outcomeOf(int exitCode);
 
     QStringList globalArguments() const;

@@ -118,10 +118,19 @@ ChannelReply ProxyServiceHandler::startVPN(const QVariant &arguments) {
         {QStringLiteral("LocalHTTP.ListenAddress"), listen},
     });
 
+    m_helper.clearOutcome();
     const bool result = m_runner.startLeaf(map.value(QStringLiteral("server")).toString(), int(port),
                                            map.value(QStringLiteral("password")).toString(),
                                            map.value(QStringLiteral("sni")).toString(), int(mode));
     printResult("startVPN", result);
+    const HelperOutcome desktop = m_helper.lastOutcome();
+    // Only the modes that set the system proxy (smart and global) have anything to tell.
+    const bool setsSystemProxy = mode == 1 || mode == 3;
+    if (result && setsSystemProxy && (desktop == HelperOutcome::NoDesktop || desktop == HelperOutcome::NoSession))
+        report(QLatin1String(systemProxyNotSetEvent),
+               {{QStringLiteral("httpPort"), socksPort - 1},
+                {QStringLiteral("socksPort"), socksPort},
+                {QStringLiteral("reason"), m_helper.lastMessage()}});
     // These two are not the port's fault: App must not move the port for them.
     switch (result ? StartFailure::none : m_runner.lastFailure()) {
     case StartFailure::dataDirNotWritable:

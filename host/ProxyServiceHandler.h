@@ -22,6 +22,9 @@ class ProxyServiceHandler : public MethodHandler {
 public:
     /// Details: process ("tarvixlf" or "tarvixhttp"), pid, systemProxyHandedBack, leftoverStopped.
     static constexpr const char *vpnExitedEvent = "vpnExited";
+    /// After a start in a mode that sets the system proxy, when no desktop setting could take it:
+    /// {"httpPort", "socksPort", "reason"}. The proxy itself runs.
+    static constexpr const char *systemProxyNotSetEvent = "systemProxyNotSet";
 
     /// `privileged` may be null: the install script then runs directly (Linux).
     explicit ProxyServiceHandler(HostPaths paths, std::unique_ptr<PrivilegedRunner> privileged = nullptr);

@@ -40,7 +40,24 @@ ProxyService::ProxyService(const Env &env, QObject *parent)
 // The receiver holds the service weakly: a channel that outlives it reports to nobody.
 ProxyService::~ProxyService() = default;
 
+QString ProxyService::systemProxyNotSetText(qint64 httpPort, qint64 socksPort) {
+    return QStringLiteral("已连接，但无法自动设置系统代理。请在系统设置中手动填写：HTTP 127.0.0.1:%1，SOCKS5 127.0.0.1:%2")
+        .arg(httpPort)
+        .arg(socksPort);
+}
+
 void ProxyService::onChannelEvent(const ChannelEvent &event) {
+    if (event.name == QLatin1String(systemProxyNotSetEvent)) {
+        log().log("无法设置系统代理: " + event.details.value(QStringLiteral("reason")).toString());
+        const qint64 http = event.details.value(QStringLiteral("httpPort")).toLongLong();
+        const qint64 socks = event.details.value(QStringLiteral("socksPort")).toLongLong();
+        // Once a run: the connection stands, and the user knows after the first time.
+        if (m_toldSystemProxyNotSet || http < 1 || http > 65535 || socks < 1 || socks > 65535)
+            return;
+        m_toldSystemProxyNotSet = true;
+        Tools::showToast(m_env.toast, systemProxyNotSetText(http, socks), 6000);
+        return;
+    }
     if (event.name != QLatin1String(coreExitedEvent))
         return;
     log().log("代理进程意外退出: " + event.details.value(QStringLiteral("process")).toString());

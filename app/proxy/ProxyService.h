@@ -33,6 +33,9 @@ public:
     static constexpr const char *coreExitedEvent = "vpnExited";
     static constexpr const char *coreRestartText = "代理核心意外退出，正在重新连接…";
     static constexpr const char *coreExitedText = "代理核心意外退出，已断开连接，请重新连接";
+    /// The host's event of a start whose system proxy no desktop setting could take; told once a run.
+    static constexpr const char *systemProxyNotSetEvent = "systemProxyNotSet";
+    static QString systemProxyNotSetText(qint64 httpPort, qint64 socksPort);
 
     /// Listens to the host's events on the proxy channel.
     explicit ProxyService(const Env &env, QObject *parent = nullptr);
@@ -81,5 +84,6 @@ private:
     // The core was started again after it ended on its own; a second end stays disconnected until
     // the user connects anew.
     bool m_restartedAfterExit = false;
+    bool m_toldSystemProxyNotSet = false;
     bool m_restarting = false;
 };

@@ -187,6 +187,29 @@ TEST_F(RealProxyTest, ManualModeLeavesTheUsersOwnProxyAndHandsOursBack) {
     EXPECT_EQ(gsettings("org.gnome.system.proxy.socks", "port"), "0") << "ours is handed back";
 }
 
+// No desktop setting can take the system proxy (GNOME's store without a session): the proxy runs
+// all the same, and the host says so once per start that needed it, with the two addresses.
+TEST_F(RealProxyTest, AStartWithoutADesktopToSetRunsAndSaysSo) {
+    qputenv("GSETTINGS_BACKEND", "memory");
+    launchHost(); // the helper reads its backend when it runs; the host is new for clarity
+    ASSERT_EQ(start(3), QVariant(true));
+    EXPECT_EQ(viaSocks(), "hello-origin");
+    const auto told = [&] {
+        QList<QVariantMap> found;
+        for (const ChannelEvent &e : events)
+            if (e.name == QLatin1String(ProxyServiceHandler::systemProxyNotSetEvent))
+                found << e.details;
+        return found;
+    };
+    ASSERT_EQ(told().size(), 1);
+    EXPECT_EQ(told().first().value("socksPort").toInt(), socksPort);
+    EXPECT_EQ(told().first().value("httpPort").toInt(), socksPort - 1);
+    // The manual mode leaves the system proxy alone: nothing to tell.
+    ASSERT_EQ(start(4), QVariant(true));
+    EXPECT_EQ(told().size(), 1);
+    qputenv("GSETTINGS_BACKEND", "keyfile");
+}
+
 TEST_F(RealProxyTest, ATakenPortFailsTheStart) {
     QTcpServer squatter;
     ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, socksPort));

@@ -356,6 +356,26 @@ TEST_F(ProxyServiceTest, ACoreThatEndsOnItsOwnDisconnectsAndRestartsOnce) {
     EXPECT_EQ(w.toast.texts.size(), toasts);
 }
 
+// A system proxy no desktop setting could take: said once a run with the addresses to set by
+// hand; the connection stands; malformed ports say nothing.
+TEST_F(ProxyServiceTest, ASystemProxyThatCouldNotBeSetIsToldOnceWithTheAddresses) {
+    w.loadGlobalData();
+    w.selectNode(42);
+    w.random.script = {600};
+    w.channel.reply(true);
+    auto connected = track(proxy.startProxy());
+    ASSERT_TRUE(w.runClockUntil([&] { return connected->done; }));
+    w.channel.sendEvent(ProxyService::systemProxyNotSetEvent, {{"httpPort", "x"}, {"socksPort", 10793}});
+    EXPECT_TRUE(w.toast.texts.isEmpty());
+    for (int i = 0; i < 2; ++i)
+        w.channel.sendEvent(ProxyService::systemProxyNotSetEvent,
+                            {{"httpPort", 10792}, {"socksPort", 10793}, {"reason", "no session"}});
+    EXPECT_EQ(w.toast.texts, QStringList{ProxyService::systemProxyNotSetText(10792, 10793)});
+    EXPECT_TRUE(w.toast.texts.first().contains("HTTP 127.0.0.1:10792"));
+    EXPECT_TRUE(w.toast.texts.first().contains("SOCKS5 127.0.0.1:10793"));
+    EXPECT_TRUE(proxy.vpnIsOpen());
+}
+
 // A start the host refuses for a reason the user can act on is said in the host's words, and the
 // port stays where it is.
 TEST_F(ProxyServiceTest, RefusedStartsSayWhyAndKeepThePort) {
