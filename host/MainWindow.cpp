@@ -42,6 +42,7 @@ MainWindow::MainWindow(const QString &preferencesFile, ProxyChannel *channel) {
     m_platform.urlOpener = m_urlOpener.get();
     m_platform.window = m_window.get();
     m_platform.clipboard = m_clipboard.get();
+    m_platform.autostart = m_autostart.get();
     m_platform.proxyChannel = m_channel.get();
 }
 

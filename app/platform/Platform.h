@@ -7,6 +7,7 @@ class TrayService;
 class WindowManager;
 class Clipboard;
 class UrlOpener;
+class Autostart;
 class DeviceInfo;
 class DeviceIdProvider;
 class Connectivity;
@@ -28,6 +29,8 @@ struct Platform {
     ScreenInfo *screen = nullptr;
     PackageInfo *packageInfo = nullptr;
     ProxyChannel *proxyChannel = nullptr;
+    /// Starting the program at login; null where the desktop has no such thing.
+    Autostart *autostart = nullptr;
     /// Base address of the backend given on the command line (`--api-root URL`); empty: none.
     /// Wins over every stored address, but not over the address the user forced in the settings.
     QString apiRootOverride;

@@ -3,6 +3,7 @@
 #include "common/Clock.h"
 #include "common/Random.h"
 #include "platform/Preferences.h"
+#include "platform/Autostart.h"
 #include "platform/SystemServices.h"
 #include "platform/TrayService.h"
 #include "platform/UiServices.h"
@@ -68,6 +69,20 @@ class FakeClipboard : public Clipboard {
 public:
     void setText(const QString &t) override { text = t; }
     QString text;
+};
+
+/// The desktop's start-at-login entry, as a flag; `failWrite` makes every change fail.
+class FakeAutostart : public Autostart {
+public:
+    bool isEnabled() const override { return enabled; }
+    bool setEnabled(bool on) override {
+        if (failWrite)
+            return false;
+        enabled = on;
+        return true;
+    }
+    bool enabled = false;
+    bool failWrite = false;
 };
 
 class FakeUrlOpener : public UrlOpener {

@@ -13,6 +13,7 @@ TestWorld::TestWorld()
     env.platform.window = &window;
     env.platform.clipboard = &clipboard;
     env.platform.urlOpener = &urlOpener;
+    env.platform.autostart = &autostart;
     env.platform.deviceInfo = &deviceInfo;
     env.platform.deviceId = &deviceId;
     env.platform.connectivity = &connectivity;

@@ -20,6 +20,7 @@ struct TestWorld {
     FakeWindow window;
     FakeClipboard clipboard;
     FakeUrlOpener urlOpener;
+    FakeAutostart autostart;
     FakeDeviceInfo deviceInfo;
     FakeDeviceId deviceId;
     FakeConnectivity connectivity;

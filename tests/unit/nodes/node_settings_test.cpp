@@ -124,6 +124,38 @@ TEST(NodeSettings, LanAccessRestartsOnlyWhenConnected) {
     EXPECT_EQ(w.world.settings->getNode("nodeAutoConnectOnOpen"), QVariant(false));
 }
 
+// The row shows the desktop's own entry: what could be written, and an entry the user removed
+// elsewhere reads as off the next time the page opens.
+TEST(NodeSettings, StartAtLoginFollowsTheDesktopsEntry) {
+    NodeWorld w;
+    {
+        auto p = settingsPage(w);
+        EXPECT_TRUE(p.state().openOnStartAvailable);
+        EXPECT_FALSE(p.state().openOnStart);
+        p.page->dispatch(SettingsActionCreator::setOpenOnStart(true));
+        EXPECT_TRUE(p.state().openOnStart);
+        EXPECT_TRUE(w.world.autostart.enabled);
+        EXPECT_EQ(w.world.settings->getSystem("systemOpenOnStart"), QVariant(true));
+
+        w.world.autostart.failWrite = true;
+        p.page->dispatch(SettingsActionCreator::setOpenOnStart(false));
+        EXPECT_TRUE(p.state().openOnStart) << "the entry is still there";
+        EXPECT_EQ(w.world.toast.texts.last(), "无法取消开机自动启动");
+        EXPECT_EQ(w.world.settings->getSystem("systemOpenOnStart"), QVariant(true));
+    }
+    w.world.autostart.failWrite = false;
+    w.world.autostart.enabled = false; // removed by the user in the desktop's settings
+    auto reopened = settingsPage(w);
+    EXPECT_FALSE(reopened.state().openOnStart);
+
+    // A desktop without start at login: no row, and asking does nothing.
+    w.env.platform.autostart = nullptr;
+    auto without = settingsPage(w);
+    EXPECT_FALSE(without.state().openOnStartAvailable);
+    without.page->dispatch(SettingsActionCreator::setOpenOnStart(true));
+    EXPECT_FALSE(without.state().openOnStart);
+}
+
 TEST(NodeSettings, CommandsAndTelegram) {
     NodeWorld w;
     w.global.setLocal("socks5ProxyPort", 10795);

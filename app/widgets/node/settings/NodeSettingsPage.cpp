@@ -10,6 +10,7 @@
 #include "common/Settings.h"
 #include "common/Tools.h"
 #include "common/Env.h"
+#include "platform/Autostart.h"
 #include "session/Session.h"
 
 namespace SettingsLook {
@@ -75,6 +76,11 @@ SettingsState initialState(const Env &env, Os os) {
         s.titleLongPressCount = s.developerOptions ? 0 : 1;
         s.forcedApiUrl = settings->getSystem(QStringLiteral("forcedApiUrl")).toString();
     }
+    // The desktop's own entry, so one the user removed reads as off.
+    if (Autostart *autostart = env.platform.autostart) {
+        s.openOnStartAvailable = true;
+        s.openOnStart = autostart->isEnabled();
+    }
     return s;
 }
 
@@ -128,6 +134,7 @@ QVariantMap NodeSettingsStore::otherRows() const {
         {QStringLiteral("any"), r.any()},
         {QStringLiteral("allowLanConnect"), r.allowLanConnect},
         {QStringLiteral("autoConnectOnOpen"), r.autoConnectOnOpen},
+        {QStringLiteral("openOnStart"), r.autoConnectOnOpen && state().openOnStartAvailable},
         {QStringLiteral("setProxyToTelegram"), r.setProxyToTelegram},
         {QStringLiteral("copyHttpProxies"), r.copyHttpProxies},
         {QStringLiteral("copySubscribeLink"), r.copySubscribeLink},
@@ -148,6 +155,10 @@ void NodeSettingsStore::setProxyMode(int mode) {
 void NodeSettingsStore::setAllowLanConnect(bool on) {
     m_page->dispatch(SettingsActionCreator::setAllowLanConnect(on));
 }
+void NodeSettingsStore::setOpenOnStart(bool on) {
+    dispatch(SettingsActionCreator::setOpenOnStart(on));
+}
+
 void NodeSettingsStore::setAutoConnectOnOpen(bool on) {
     m_page->dispatch(SettingsActionCreator::setAutoConnectOnOpen(on));
 }

@@ -56,6 +56,7 @@ class NodeSettingsStore : public StoreOf<NodeSettingsPage> {
     Q_PROPERTY(QVariantList modes READ modes NOTIFY changed)
     Q_PROPERTY(bool allowLanConnect READ allowLanConnect NOTIFY changed)
     Q_PROPERTY(bool autoConnectOnOpen READ autoConnectOnOpen NOTIFY changed)
+    Q_PROPERTY(bool openOnStart READ openOnStart NOTIFY changed)
     Q_PROPERTY(QString allowLanSubtitle READ allowLanSubtitle NOTIFY changed)
     Q_PROPERTY(QVariantMap otherRows READ otherRows NOTIFY changed)
     Q_PROPERTY(bool developerSection READ developerSection NOTIFY changed)
@@ -66,6 +67,7 @@ public:
     QVariantList modes() const;
     bool allowLanConnect() const { return state().allowLanConnect; }
     bool autoConnectOnOpen() const { return state().autoConnectOnOpen; }
+    bool openOnStart() const { return state().openOnStart; }
     QString allowLanSubtitle() const;
     QVariantMap otherRows() const;
     bool developerSection() const;
@@ -74,6 +76,7 @@ public:
     Q_INVOKABLE void setProxyMode(int mode);
     Q_INVOKABLE void setAllowLanConnect(bool on);
     Q_INVOKABLE void setAutoConnectOnOpen(bool on);
+    Q_INVOKABLE void setOpenOnStart(bool on);
     Q_INVOKABLE void tapSetProxyToTelegram();
     Q_INVOKABLE void tapCopyHttpProxies();
     Q_INVOKABLE void tapTitle();

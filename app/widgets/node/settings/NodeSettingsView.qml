@@ -156,6 +156,16 @@ Rectangle {
                         onToggled: on => view.store.setAutoConnectOnOpen(on)
                     }
                     SettingsRow {
+                        objectName: "openOnStartRow"
+                        width: parent.width
+                        visible: view.store.otherRows.openOnStart
+                        title: "开机自动启动"
+                        subtitle: "登录桌面后在托盘中启动Pomarel"
+                        hasSwitch: true
+                        checked: view.store.openOnStart
+                        onToggled: on => view.store.setOpenOnStart(on)
+                    }
+                    SettingsRow {
                         width: parent.width
                         visible: view.store.otherRows.setProxyToTelegram
                         title: "设置代理到 Telegram"

@@ -14,6 +14,8 @@ enum class SettingsAction {
     setProxyMode,         // int
     setAllowLanConnect,   // bool
     setAutoConnectOnOpen, // bool
+    setOpenOnStart,       // bool: asked for
+    openOnStartShown,     // bool: what the desktop has now
     tapSetProxyToTelegram,
     tapCopyHttpProxies,
     onLongPressTitle,
@@ -28,6 +30,8 @@ struct SettingsActionCreator {
     static Action setProxyMode(int mode) { return Action(SettingsAction::setProxyMode, mode); }
     static Action setAllowLanConnect(bool on) { return Action(SettingsAction::setAllowLanConnect, on); }
     static Action setAutoConnectOnOpen(bool on) { return Action(SettingsAction::setAutoConnectOnOpen, on); }
+    static Action setOpenOnStart(bool on) { return Action(SettingsAction::setOpenOnStart, on); }
+    static Action openOnStartShown(bool on) { return Action(SettingsAction::openOnStartShown, on); }
     static Action tapSetProxyToTelegram() { return Action(SettingsAction::tapSetProxyToTelegram); }
     static Action tapCopyHttpProxies() { return Action(SettingsAction::tapCopyHttpProxies); }
     static Action onLongPressTitle() { return Action(SettingsAction::onLongPressTitle); }

@@ -8,6 +8,7 @@
 #include "proxy/ProxyService.h"
 #include "common/Settings.h"
 #include "common/Tools.h"
+#include "platform/Autostart.h"
 #include "common/Env.h"
 #include "platform/SystemServices.h"
 #include "platform/UiServices.h"
@@ -44,6 +45,24 @@ bool _onSetAutoConnectOnOpenAction(const bool &on, const Context<SettingsState> 
     if (ctx.env().settings)
         ctx.env().settings->setNode(QStringLiteral("nodeAutoConnectOnOpen"), on);
     return false;
+}
+
+// The desktop's entry is the truth: the setting follows what could be written, and the row shows
+// what the desktop has afterwards.
+bool _onSetOpenOnStartAction(const bool &on, const Context<SettingsState> &ctx) {
+    const Env &env = ctx.env();
+    Autostart *autostart = env.platform.autostart;
+    if (!autostart)
+        return true;
+    log().log(QStringLiteral("_onSetOpenOnStartAction, payload: ") + (on ? "true" : "false"));
+    if (autostart->setEnabled(on)) {
+        if (env.settings)
+            env.settings->setSystem(QStringLiteral("systemOpenOnStart"), on);
+    } else {
+        Tools::showToast(env.toast, on ? QStringLiteral("无法设置开机自动启动") : QStringLiteral("无法取消开机自动启动"));
+    }
+    ctx.dispatch(SettingsActionCreator::openOnStartShown(autostart->isEnabled()));
+    return true;
 }
 
 QCoro::Task<> openTelegram(Context<SettingsState> ctx, QString link, int port) {
@@ -207,6 +226,7 @@ Effect<SettingsState> buildSettingsEffect(ForcedApiUrlField *field) {
         .on(SettingsAction::setProxyMode, &_onSetProxyModeAction)
         .on(SettingsAction::setAllowLanConnect, &_onSetAllowLanConnectAction)
         .on(SettingsAction::setAutoConnectOnOpen, &_onSetAutoConnectOnOpenAction)
+        .on(SettingsAction::setOpenOnStart, &_onSetOpenOnStartAction)
         .on(SettingsAction::tapSetProxyToTelegram, &_onTapSetProxyToTelegramAction)
         .on(SettingsAction::tapCopyHttpProxies, &_onTapCopyHttpProxiesAction)
         .on(SettingsAction::onLongPressTitle, &_onLongPressTitleAction)

@@ -30,6 +30,12 @@ SettingsState _onSetAutoConnectOnOpen(const SettingsState &s, const bool &on) {
     return next;
 }
 
+SettingsState _onOpenOnStartShown(const SettingsState &s, const bool &on) {
+    SettingsState next = s;
+    next.openOnStart = on;
+    return next;
+}
+
 // Seven taps turn developer mode on; the count then starts over.
 SettingsState _onLongPressTitle(const SettingsState &s) {
     SettingsState next = s;
@@ -51,6 +57,7 @@ Reducer<SettingsState> buildSettingsReducer() {
         .on(SettingsAction::setProxyMode, &_onSetProxyMode)
         .on(SettingsAction::setAllowLanConnect, &_onSetAllowLanConnect)
         .on(SettingsAction::setAutoConnectOnOpen, &_onSetAutoConnectOnOpen)
+        .on(SettingsAction::openOnStartShown, &_onOpenOnStartShown)
         .on(SettingsAction::onLongPressTitle, &_onLongPressTitle)
         .on(SettingsAction::onUpdateUi, &_onUpdateUi)
         .followSession(&SettingsState::session);

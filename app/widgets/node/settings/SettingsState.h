@@ -21,6 +21,8 @@ struct SettingsState {
     QList<ProxyModeItem> proxyModeData; // in the order offered
     bool allowLanConnect = false;
     bool autoConnectOnOpen = true;
+    bool openOnStartAvailable = false; // the desktop can start the program at login
+    bool openOnStart = false;          // as the desktop has it (its entry), not only as stored
     int titleLongPressCount = 1;
     bool developerOptions = false; // the system setting "developerOptions"
     QString forcedApiUrl;          // the system setting "forcedApiUrl"
