@@ -6,6 +6,8 @@
 #include "widgets/home/not_found/NotFoundPage.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/splash/SplashPage.h"
+#include "widgets/misc/faq/FaqPage.h"
+#include "widgets/misc/webview/WebviewPage.h"
 #include "widgets/node/home/NodeHomePage.h"
 #include "widgets/node/settings/NodeSettingsPage.h"
 #include "widgets/node/settings/subscribe/SubscribePage.h"
@@ -21,6 +23,8 @@ void configureRoutes(Router &router) {
     router.define(QStringLiteral("/node/home"), screen<NodeHomePage>());
     router.define(QStringLiteral("/node/settings"), screen<NodeSettingsPage>());
     router.define(QStringLiteral("/node/settings/subscribe"), screen<SubscribePage>());
+    router.define(QStringLiteral("/misc/faq"), screen<MiscFaqPage>());
+    router.define(QStringLiteral("/misc/webview"), screen<MiscWebviewPage>());
     // Tab 1 of the scaffold only: in the registry, but no route reaches it.
     router.registerPage(QStringLiteral("/user/home"), screen<UserMinePage>());
     router.setNotFound(screen<NotFoundPage>());
