@@ -260,6 +260,29 @@ TEST(AccountForm, RegisteredMeanwhileLogsInAndStopsTheProxy) {
     EXPECT_GE(w.channel.count("stopVPN"), 1);
 }
 
+// The automatic login after "already registered" fails (another password): one retry, no loop.
+TEST(AccountForm, RegisteredMeanwhileWithAnotherPasswordStopsAfterOneLogin) {
+    NodeWorld w;
+    ASSERT_TRUE(w.refresh());
+    FormPage f = FormPage::open(w);
+    typeIdentifier(w, f, "taken@example.com");
+    registerAccount(w, "taken@example.com", "Theirs-1");
+    LogCapture logs;
+    f.fields().password.setText("Mine-2222");
+    w.world.toast.texts.clear();
+    const int dialogs = int(w.world.dialogs.shown.size());
+    f.dispatch(RegFormActionCreator::submitFormData());
+    ASSERT_TRUE(w.runUntil([&] { return w.world.toast.texts.contains("密码错误，请重新输入"); }));
+    w.settle();
+    EXPECT_EQ(logs.lines.filter("/user/account/regist] 请求").size(), 1);
+    EXPECT_EQ(logs.lines.filter("/user/account/login] 请求").size(), 1);
+    EXPECT_EQ(int(w.world.dialogs.shown.size()), dialogs);
+    EXPECT_FALSE(f.form().isSubmittingForm);
+    EXPECT_EQ(f.form().emailIsRegisted, true);
+    EXPECT_EQ(f.fields().password.text(), "Mine-2222");
+    EXPECT_EQ(userEmail(w), "taken@example.com"); // the other form's account, unchanged
+}
+
 TEST(AccountForm, FailuresKeepTheInput) {
     NodeWorld w;
     ASSERT_TRUE(w.refresh());
