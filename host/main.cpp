@@ -12,6 +12,9 @@
 #include <QUrl>
 
 int main(int argc, char *argv[]) {
+    // The in-app web page's engine draws through contexts shared with the window; this must be
+    // said before the application exists. It loads nothing: the engine comes with that page.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvix");
     // No display name: the platform would append it to every window title ("… — Pomarel").

@@ -36,6 +36,7 @@ accepting "$socks_port" && fail 3 "port $socks_port is taken by another program"
 core_pid=$!
 if ! record "$CORE_NAME" "$core_pid"; then
     kill -KILL "$core_pid" 2>/dev/null
+    wait "$core_pid" 2>/dev/null # gone, ports closed, before the caller may start again
     fail 6 "cannot write to $DATA_DIR"
 fi
 if [ "$restart_companion" = 0 ]; then
@@ -47,6 +48,7 @@ else
     companion_pid=$!
     if ! record "$COMPANION_NAME" "$companion_pid"; then
         kill -KILL "$companion_pid" 2>/dev/null
+        wait "$companion_pid" 2>/dev/null # gone, ports closed, before the caller may start again
         stop_named "$CORE_NAME"
         fail 6 "cannot write to $DATA_DIR"
     fi

@@ -1,11 +1,17 @@
 #include "main/RouteTable.h"
 
 #include "routers/Router.h"
+#include "widgets/account/bind/BindPage.h"
+#include "widgets/account/change_password/ChangePasswordPage.h"
+#include "widgets/account/forget_password/ForgetPasswordPage.h"
+#include "widgets/account/switch/SwitchPage.h"
 #include "widgets/home/guide/GuidePage.h"
 #include "widgets/home/mine/MinePage.h"
 #include "widgets/home/not_found/NotFoundPage.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/splash/SplashPage.h"
+#include "widgets/misc/faq/FaqPage.h"
+#include "widgets/misc/webview/WebviewPage.h"
 #include "widgets/node/home/NodeHomePage.h"
 #include "widgets/node/settings/NodeSettingsPage.h"
 #include "widgets/node/settings/subscribe/SubscribePage.h"
@@ -21,6 +27,12 @@ void configureRoutes(Router &router) {
     router.define(QStringLiteral("/node/home"), screen<NodeHomePage>());
     router.define(QStringLiteral("/node/settings"), screen<NodeSettingsPage>());
     router.define(QStringLiteral("/node/settings/subscribe"), screen<SubscribePage>());
+    router.define(QStringLiteral("/user/account/switch"), screen<UserAccountSwitchPage>());
+    router.define(QStringLiteral("/user/account/bind"), screen<UserAccountBindPage>());
+    router.define(QStringLiteral("/user/account/forget-password"), screen<UserAccountForgetPasswordPage>());
+    router.define(QStringLiteral("/user/account/change-password"), screen<UserAccountChangePasswordPage>());
+    router.define(QStringLiteral("/misc/faq"), screen<MiscFaqPage>());
+    router.define(QStringLiteral("/misc/webview"), screen<MiscWebviewPage>());
     // Tab 1 of the scaffold only: in the registry, but no route reaches it.
     router.registerPage(QStringLiteral("/user/home"), screen<UserMinePage>());
     router.setNotFound(screen<NotFoundPage>());

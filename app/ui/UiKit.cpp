@@ -69,6 +69,11 @@ QString UiKit::icon(const QString &name) const {
         {"cloud_off", 0xe2c1},      {"dns", 0xe875},
         {"settings", 0xe8b8},       {"info_outline", 0xe88f},
         {"campaign", 0xef49},       {"api", 0xf1b7},
+        {"expand_more", 0xe5cf},    {"help_outline", 0xe8fd},
+        {"visibility", 0xe8f4},     {"visibility_off", 0xe8f5},
+        {"fiber_new", 0xe05e},      {"swap_horiz", 0xe8d4},
+        {"vpn_key", 0xe0da},        {"check_box", 0xe834},
+        {"check_box_outline_blank", 0xe835},
     };
     auto it = glyphs.constFind(name);
     return it == glyphs.constEnd() ? QString() : QString(QChar(*it));

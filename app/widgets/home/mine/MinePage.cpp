@@ -27,6 +27,24 @@ QVariantList planLines(const QVariantMap &user) {
     return lines;
 }
 
+QVariantList menuRows(const QVariantMap &user) {
+    const bool temporary = Tools::getBoolValue(user, {QStringLiteral("is_temporary")});
+    auto row = [](const char *icon, const char *title, const char *hint, const char *route) {
+        return QVariantMap{{"icon", QString::fromUtf8(icon)},
+                           {"title", QString::fromUtf8(title)},
+                           {"hint", QString::fromUtf8(hint)},
+                           {"route", QString::fromUtf8(route)}};
+    };
+    QVariantList rows;
+    rows << row("swap_horiz", "账号切换", "", "/user/account/switch");
+    if (temporary)
+        rows << row("link", "账号绑定", "当前为临时账号", "/user/account/bind");
+    else
+        rows << row("vpn_key", "密码修改", "", "/user/account/change-password");
+    rows << row("help_outline", "常见问题", "", "/misc/faq");
+    return rows;
+}
+
 } // namespace MineLook
 
 UserMinePage::UserMinePage(const Env &env, const RouteParams &)
@@ -51,6 +69,14 @@ bool MineStore::dark() const {
 
 QString MineStore::versionText() const {
     return QStringLiteral("Pomarel V") + Tools::getAppVersionDisplay(state().session.appVersion);
+}
+
+QVariantList MineStore::menuRows() const {
+    return MineLook::menuRows(state().session.user());
+}
+
+void MineStore::openMenu(const QString &route) {
+    dispatch(MineActionCreator::openMenu(route));
 }
 
 void MineStore::toggleTheme() {

@@ -14,6 +14,9 @@ namespace MineLook {
 QString accountTitle(const QVariantMap &user);
 /// [{label, value}] of the plan: level, time and traffic; lines without a value are left out.
 QVariantList planLines(const QVariantMap &user);
+/// [{icon, title, hint, route}] of the account and help rows: binding only for a temporary
+/// (device) account, the password change only for a real one.
+QVariantList menuRows(const QVariantMap &user);
 } // namespace MineLook
 
 class MineStore;
@@ -36,6 +39,7 @@ class MineStore : public StoreOf<UserMinePage> {
     Q_PROPERTY(QString accountSubtitle READ accountSubtitle NOTIFY changed)
     Q_PROPERTY(QVariantList planLines READ planLines NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
+    Q_PROPERTY(QVariantList menuRows READ menuRows NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
 public:
     using StoreOf::StoreOf;
@@ -45,5 +49,7 @@ public:
     QVariantList planLines() const;
     bool dark() const;
     QString versionText() const;
+    QVariantList menuRows() const;
     Q_INVOKABLE void toggleTheme();
+    Q_INVOKABLE void openMenu(const QString &route);
 };

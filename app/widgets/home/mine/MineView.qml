@@ -112,6 +112,69 @@ Rectangle {
 
             Rectangle {
                 width: parent.width
+                height: menu.height
+                radius: 14
+                color: Ui.theme.dark ? "#1E1E1E" : "#FFFFFF"
+                clip: true
+                Column {
+                    id: menu
+                    width: parent.width
+                    Repeater {
+                        model: root.store.menuRows
+                        Item {
+                            required property var modelData
+                            required property int index
+                            objectName: "menu_" + modelData.route
+                            width: menu.width
+                            height: 52
+                            Rectangle {
+                                anchors.fill: parent
+                                color: rowArea.pressed ? Ui.theme.highlight : "transparent"
+                            }
+                            Rectangle {
+                                visible: index > 0
+                                anchors { top: parent.top; left: parent.left; right: parent.right; leftMargin: 50 }
+                                height: 1
+                                color: Ui.theme.outline
+                            }
+                            Icon {
+                                id: rowIcon
+                                anchors { left: parent.left; leftMargin: 16; verticalCenter: parent.verticalCenter }
+                                name: modelData.icon
+                                size: 22
+                                color: "#F79900"
+                            }
+                            Text {
+                                anchors { left: rowIcon.right; leftMargin: 12; verticalCenter: parent.verticalCenter }
+                                text: modelData.title
+                                color: Ui.theme.normalText
+                                font.pixelSize: 15
+                            }
+                            Text {
+                                anchors { right: chevron.left; rightMargin: 4; verticalCenter: parent.verticalCenter }
+                                text: modelData.hint
+                                color: "#F79900"
+                                font.pixelSize: 12
+                            }
+                            Icon {
+                                id: chevron
+                                anchors { right: parent.right; rightMargin: 12; verticalCenter: parent.verticalCenter }
+                                name: "chevron_right"
+                                size: 20
+                                color: Ui.theme.mutedText
+                            }
+                            MouseArea {
+                                id: rowArea
+                                anchors.fill: parent
+                                onClicked: root.store.openMenu(modelData.route)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Rectangle {
+                width: parent.width
                 height: 56
                 radius: 14
                 color: Ui.theme.dark ? "#1E1E1E" : "#FFFFFF"

@@ -1,0 +1,4 @@
+#include "BindPage.h"
+
+UserAccountBindPage::UserAccountBindPage(const Env &env, const RouteParams &)
+    : UserAccountSwitchPage(env, true) {}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "ChangePasswordState.h"
+#include "framework/Effect.h"
+
+Effect<ChangePasswordState> buildChangePasswordEffect();

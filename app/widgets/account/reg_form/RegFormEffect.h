@@ -1,0 +1,6 @@
+#pragma once
+
+#include "RegFormState.h"
+#include "framework/Effect.h"
+
+Effect<RegFormState> buildRegFormEffect();

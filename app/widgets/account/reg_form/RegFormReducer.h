@@ -1,0 +1,6 @@
+#pragma once
+
+#include "RegFormState.h"
+#include "framework/Reducer.h"
+
+Reducer<RegFormState> buildRegFormReducer();

@@ -1,0 +1,5 @@
+#include "SwitchReducer.h"
+
+Reducer<SwitchState> buildSwitchReducer() {
+    return Reducer<SwitchState>().followSession(&SwitchState::session);
+}

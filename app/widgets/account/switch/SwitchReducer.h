@@ -1,0 +1,6 @@
+#pragma once
+
+#include "SwitchState.h"
+#include "framework/Reducer.h"
+
+Reducer<SwitchState> buildSwitchReducer();

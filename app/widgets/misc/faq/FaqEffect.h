@@ -1,0 +1,6 @@
+#pragma once
+
+#include "FaqState.h"
+#include "framework/Effect.h"
+
+Effect<FaqState> buildFaqEffect();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "WebviewState.h"
+#include "framework/Reducer.h"
+
+Reducer<WebviewState> buildWebviewReducer();
