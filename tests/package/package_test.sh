@@ -81,7 +81,10 @@ installed=1
 apt_retry apt-get install -y -qq "$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get install"; }
 dpkg -L pomarel >"$work/files"
 [ "$(command -v tarvix)" = /usr/bin/tarvix ] || fail "tarvix is not on the PATH"
-ldd /usr/bin/tarvix | grep -q "libApp.so => /usr/lib/pomarel/libApp.so" || { ldd /usr/bin/tarvix; fail "libApp.so is not found through the run path"; }
+# The run path is relative to the program ($ORIGIN/../lib/pomarel): ldd prints it unresolved.
+app_lib="$(ldd /usr/bin/tarvix | awk '$1 == "libApp.so" && $2 == "=>" {print $3}')"
+[ -n "$app_lib" ] && [ "$(realpath -m "$app_lib")" = /usr/lib/pomarel/libApp.so ] ||
+    { ldd /usr/bin/tarvix; fail "libApp.so is not found through the run path"; }
 
 say "starting the installed program against the reference service"
 url=$("$root/devserver/start-demo-service.sh" "$build/devserver/pomarel-devserver" "$work/service")
