@@ -52,20 +52,8 @@ QCoro::Task<> checkRegistered(Context<ForgetPasswordState> ctx, QString identifi
 
 bool _onEmailCheckAndVerify(const Context<ForgetPasswordState> &ctx) {
     log().log(QStringLiteral("_onEmailCheckAndVerify"));
-    const ForgetPasswordState s = ctx.state();
-    if (!ctx.alive() || !ctx.env().api || !s.fields) {
-        log().log(QStringLiteral("_onEmailCheckAndVerify, 页面不活跃，跳过."));
-        return true;
-    }
-    if (s.isCheckingEmailRegisted == true) {
-        log().log(QStringLiteral("_onEmailCheckAndVerify, 前面有重复请求，跳过."));
-        return true;
-    }
-    if (!s.fields->email.validate()) {
-        log().log(QStringLiteral("_onEmailCheckAndVerify, 表单校验不通过，跳过."));
-        return true;
-    }
-    ctx.spawn(checkRegistered(ctx, s.fields->email.text()));
+    if (AccountFlow::accountCheckWanted(ctx, log()))
+        ctx.spawn(checkRegistered(ctx, ctx.state().fields->email.text()));
     return true;
 }
 
