@@ -3,6 +3,7 @@
 #include "host/CommandRunner.h"
 #include "host/HostPreferences.h"
 #include "host/LanGuard.h"
+#include "host/NodeProbe.h"
 #include "host/PidRecord.h"
 #include "host/ProxyConfHelper.h"
 #include "host/TemplateRenderer.h"
@@ -101,6 +102,7 @@ bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString
     const QString listenAddress = m_preferences.stringValue(QStringLiteral("LocalSocks5.ListenAddress"));
     const qint64 socksPort = m_preferences.intValue(QStringLiteral("LocalSocks5.ListenPort"));
     const qint64 httpPort = m_preferences.intValue(QStringLiteral("LocalHTTP.ListenPort"));
+    const qint64 probePort = m_preferences.intValue(QStringLiteral("PacServer.ListenPort"));
 
     // Listening beyond loopback lets LAN peers in: they must not reach this machine through us.
     const bool lanAccess = !QHostAddress(listenAddress).isLoopback();
@@ -115,6 +117,7 @@ bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString
                                                 {QStringLiteral("sni"), sni},
                                                 {QStringLiteral("socksPort"), QString::number(socksPort)},
                                                 {QStringLiteral("httpPort"), QString::number(httpPort)},
+                                                {QStringLiteral("probePort"), QString::number(probePort)},
                                                 {QStringLiteral("lanInterface"), listenAddress},
                                                 {QStringLiteral("logoutput"), m_paths.data(QStringLiteral("tarvixlf-run.log"))},
                                                 {QStringLiteral("lanAccess"), lanAccess ? QStringLiteral("true") : QString()},
@@ -186,7 +189,7 @@ bool ProxyCoreRunner::_writePrivoxyConfig() {
 }
 
 bool ProxyCoreRunner::startLeaf(const QString &address, int port, const QString &password, const QString &sni,
-                                int mode) {
+                                int mode, const QUrl &probeTarget) {
     m_lastFailure = StartFailure::none;
     _writeConf(address, port, password, sni, mode, &m_lastFailure);
     if (m_lastFailure != StartFailure::none) {
@@ -213,6 +216,18 @@ bool ProxyCoreRunner::startLeaf(const QString &address, int port, const QString 
     qCInfo(lcRunner) << "Start leaf succeeded.";
     m_runState = RunState::STARTED;
     adoptStarted();
+    if (!probeTarget.isEmpty() && !nodeCarriesTraffic(probeTarget)) {
+        // The local ports accept, but nothing gets through the node: the system proxy must not point
+        // at it, and the user must not read "connected".
+        if (m_systemProxyOurs)
+            handBackSystemProxy();
+        if (runStopScript() != 0)
+            qCWarning(lcRunner) << "stopping the core of an unreachable node failed";
+        m_runState = RunState::STOPPED;
+        m_lastProxyMode = 0;
+        m_lastFailure = StartFailure::nodeUnreachable;
+        return false;
+    }
     if (mode != m_lastProxyMode) {
         m_lastProxyMode = mode;
         if (mode == 1 || mode == 3) {
@@ -224,6 +239,16 @@ bool ProxyCoreRunner::startLeaf(const QString &address, int port, const QString 
         }
     }
     return true;
+}
+
+bool ProxyCoreRunner::nodeCarriesTraffic(const QUrl &target) {
+    const auto probePort = quint16(m_preferences.intValue(QStringLiteral("PacServer.ListenPort")));
+    const NodeProbeOutcome outcome = probeThroughNode(probePort, target, probeTimeoutMs);
+    if (outcome.reached)
+        qCInfo(lcRunner) << "probe through the node:" << outcome.detail;
+    else
+        qCWarning(lcRunner) << "probe through the node failed:" << outcome.detail;
+    return outcome.reached;
 }
 
 void ProxyCoreRunner::adoptStarted() {

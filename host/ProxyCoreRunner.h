@@ -4,6 +4,7 @@
 #include "host/ProcessWatch.h"
 
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 #include <functional>
 
@@ -22,6 +23,7 @@ enum class StartFailure {
     dataDirNotWritable, // the data folder is read-only or full
     anotherInstance,    // another live host on this data folder runs the core or the companion
     script,             // the start script failed for another reason (port taken, core refused)
+    nodeUnreachable,    // the core ran, but nothing passed through the node (dead, wrong password)
 };
 
 /// Drives the proxy core (`tarvixlf`) and its HTTP companion (`tarvixhttp`): renders their
@@ -34,6 +36,8 @@ class ProxyCoreRunner {
 public:
     static constexpr const char *coreName = "tarvixlf";
     static constexpr const char *companionName = "tarvixhttp";
+    /// How long a start waits for the probe's answer through the node.
+    static constexpr int probeTimeoutMs = 8000;
 
     ProxyCoreRunner(HostPaths paths, HostPreferences &preferences, const CommandRunner &runner,
                     ProxyConfHelper &helper);
@@ -44,7 +48,10 @@ public:
                     StartFailure *failure = nullptr);
     /// Renders the companion's configuration when its marker changed; true when written.
     bool _writePrivoxyConfig();
-    bool startLeaf(const QString &address, int port, const QString &password, const QString &sni, int mode);
+    /// With a `probeTarget` (an http(s) address), a start counts only once a request to it went
+    /// through the node; otherwise the core is stopped again and the failure is `nodeUnreachable`.
+    bool startLeaf(const QString &address, int port, const QString &password, const QString &sni, int mode,
+                   const QUrl &probeTarget = {});
     bool stopLeaf();
     bool checkVpnIsOpen();
 
@@ -72,6 +79,8 @@ private:
     void onExited(const QString &name, qint64 pid);
     /// Records and watches the processes the start script left running for us.
     void adoptStarted();
+    /// Sends a request to `target` through the core's probe port (always routed to the node).
+    bool nodeCarriesTraffic(const QUrl &target);
     /// stopv2.sh; its exit status.
     int runStopScript();
     void handBackSystemProxy();

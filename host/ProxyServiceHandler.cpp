@@ -1,5 +1,7 @@
 #include "host/ProxyServiceHandler.h"
 
+#include "host/NodeProbe.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <cstdio>
@@ -118,10 +120,20 @@ ChannelReply ProxyServiceHandler::startVPN(const QVariant &arguments) {
         {QStringLiteral("LocalHTTP.ListenAddress"), listen},
     });
 
+    // Optional: where the start proves that traffic passes through the node. Only an http(s)
+    // address counts; anything else is refused rather than silently skipped.
+    QUrl probeTarget;
+    if (map.contains(QStringLiteral("probeUrl"))) {
+        const QVariant value = map.value(QStringLiteral("probeUrl"));
+        probeTarget = QUrl(value.toString());
+        if (value.typeId() != QMetaType::QString || !isProbeTarget(probeTarget))
+            return badArgument(QStringLiteral("probeUrl is not an http(s) address"));
+    }
+
     m_helper.clearOutcome();
     const bool result = m_runner.startLeaf(map.value(QStringLiteral("server")).toString(), int(port),
                                            map.value(QStringLiteral("password")).toString(),
-                                           map.value(QStringLiteral("sni")).toString(), int(mode));
+                                           map.value(QStringLiteral("sni")).toString(), int(mode), probeTarget);
     printResult("startVPN", result);
     const HelperOutcome desktop = m_helper.lastOutcome();
     // Only the modes that set the system proxy (smart and global) have anything to tell.
@@ -136,6 +148,8 @@ ChannelReply ProxyServiceHandler::startVPN(const QVariant &arguments) {
     case StartFailure::dataDirNotWritable:
         return ChannelReply::ofError(QStringLiteral("dataDirNotWritable"),
                                      QStringLiteral("无法写入数据目录：%1").arg(m_paths.dataDir));
+    case StartFailure::nodeUnreachable:
+        return ChannelReply::ofError(QStringLiteral("nodeUnreachable"), QString::fromUtf8(nodeUnreachableText));
     case StartFailure::anotherInstance:
         return ChannelReply::ofError(QStringLiteral("anotherInstanceRuns"),
                                      QStringLiteral("另一个正在运行的客户端使用同一数据目录：%1").arg(m_paths.dataDir));

@@ -25,6 +25,8 @@ public:
     /// After a start in a mode that sets the system proxy, when no desktop setting could take it:
     /// {"httpPort", "socksPort", "reason"}. The proxy itself runs.
     static constexpr const char *systemProxyNotSetEvent = "systemProxyNotSet";
+    /// A start whose core ran but carried nothing through the node (dead, unreachable, wrong password).
+    static constexpr const char *nodeUnreachableText = "无法通过此节点连网（节点无响应或连接信息有误），已断开，请切换其他节点后重试";
 
     /// `privileged` may be null: the install script then runs directly (Linux).
     explicit ProxyServiceHandler(HostPaths paths, std::unique_ptr<PrivilegedRunner> privileged = nullptr);

@@ -1,7 +1,8 @@
 {
   "log": {"loglevel": "warning", "error": "{{ logoutput }}", "access": "none"},
   "inbounds": [
-    {"tag": "socks-in", "protocol": "socks", "listen": "{{ lanInterface }}", "port": {{ socksPort }}, "settings": {"auth": "noauth", "udp": false}}
+    {"tag": "socks-in", "protocol": "socks", "listen": "{{ lanInterface }}", "port": {{ socksPort }}, "settings": {"auth": "noauth", "udp": false}},
+    {"tag": "probe-in", "protocol": "socks", "listen": "127.0.0.1", "port": {{ probePort }}, "settings": {"auth": "noauth", "udp": false}}
   ],
   "outbounds": [
     {
@@ -17,7 +18,8 @@
     "rules": [
       {"type": "field", "outboundTag": "blocked", "source": [{{ outsideLan }}]}{{ #lanAccess }},
       {"type": "field", "outboundTag": "blocked", "ip": [{{ thisMachine }}]},
-      {"type": "field", "outboundTag": "blocked", "domain": ["regexp:(?i)(^|\\.)localhost\\.?$"]}{{ /lanAccess }}
+      {"type": "field", "outboundTag": "blocked", "domain": ["regexp:(?i)(^|\\.)localhost\\.?$"]}{{ /lanAccess }},
+      {"type": "field", "outboundTag": "proxy", "inboundTag": ["probe-in"]}
     ]
   }
 }

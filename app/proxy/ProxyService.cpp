@@ -168,6 +168,10 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy() {
         const bool allowLan =
             m_env.settings && m_env.settings->getNode("nodeAllowLanConnect") == QVariant(true);
         arguments = startArguments(node, mode, static_cast<int>(port), allowLan);
+        // The host proves the node carries traffic by reaching the service through it.
+        const QString probeUrl = m_env.api ? m_env.api->getApiRootUrl() : QString();
+        if (probeUrl.startsWith(QLatin1String("http://")) || probeUrl.startsWith(QLatin1String("https://")))
+            arguments.insert(QStringLiteral("probeUrl"), probeUrl);
         log().log("调用startVPN, 参数: " + maskedArgumentsJson(arguments));
     }
     if (channel) {
@@ -182,11 +186,13 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy() {
     if (!result) {
         // The host's state is unknown: keep vpnIsOpen, but never leave the button spinning. A start
         // the host refused for a reason the user can act on (the data folder cannot be written,
-        // another instance owns the core) is said as the host words it; the port stays.
+        // another instance owns the core, nothing passes through the node) is said as the host
+        // words it; the port stays.
         setSwitching(false);
         if (reply.kind == ChannelReply::Kind::error && !reply.errorMessage.isEmpty() &&
             (reply.errorCode == QLatin1String("dataDirNotWritable") ||
-             reply.errorCode == QLatin1String("anotherInstanceRuns")))
+             reply.errorCode == QLatin1String("anotherInstanceRuns") ||
+             reply.errorCode == QLatin1String("nodeUnreachable")))
             Tools::showToast(m_env.toast, reply.errorMessage, 4000);
         co_return std::nullopt;
     }

@@ -26,6 +26,7 @@
 #include <QQuickView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +164,9 @@ TEST(NodeConnectE2E, ListConnectSwitchModeAndDisconnect) {
     ASSERT_TRUE(waitUntil([&] { return proxy.vpnIsOpen() && !global.isSwitching(); }, kWaitMs));
     EXPECT_EQ(channel.methods, QStringList{"startVPN"});
     EXPECT_EQ(channel.starts.last().value("server").toString(), "127.0.0.1");
+    // The start proved the node by reaching the service through it.
+    EXPECT_TRUE(channel.starts.last().value("probeUrl").toString().startsWith(server.baseUrl()));
+    EXPECT_TRUE(node.log().contains(QString("requested connection to 127.0.0.1:%1").arg(QUrl(server.baseUrl()).port())));
     EXPECT_EQ(store->statusText(), "已连接");
     EXPECT_EQ(viaSocks(socksPort, node.originPort()), "hello-origin");
     EXPECT_TRUE(node.log().contains(QString("requested connection to 127.0.0.1:%1").arg(node.originPort())));

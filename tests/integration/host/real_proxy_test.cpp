@@ -228,6 +228,62 @@ TEST_F(RealProxyTest, AnUntrustedNodeCarriesNothing) {
     EXPECT_FALSE(nodeCarriedOriginTraffic());
 }
 
+// The core answers a SOCKS connect before it has reached the node, so a start proves the node by
+// sending a request through it; a node that carries nothing is refused and nothing stays on.
+TEST_F(RealProxyTest, AStartProvesTheNodeCarriesTraffic) {
+    struct Case {
+        const char *name;
+        const char *server;
+        int port; // 0: the node's
+        const char *password; // null: the node's
+        int mode;
+        bool carries;
+    };
+    const Case cases[] = {
+        {"good node, global", "127.0.0.1", 0, nullptr, 3, true},
+        // Smart mode sends a private target direct: the probe must go through the node all the same.
+        {"good node, smart", "127.0.0.1", 0, nullptr, 1, true},
+        {"wrong password, smart", "127.0.0.1", 0, "not-the-password", 1, false},
+        {"wrong password, global", "127.0.0.1", 0, "not-the-password", 3, false},
+        {"nothing listens", "127.0.0.1", 1, nullptr, 3, false},
+        {"no such host", "node.invalid", 0, nullptr, 3, false},
+    };
+    const QString target = QString("http://127.0.0.1:%1/").arg(node->originPort());
+    for (const Case &c : cases) {
+        const QVariantMap args{{"server", c.server},
+                               {"port", c.port ? c.port : node->port()},
+                               {"password", c.password ? QString(c.password) : node->password()},
+                               {"proxyMode", c.mode},
+                               {"socks5ProxyPort", socksPort},
+                               {"allowLanConnect", false},
+                               {"sni", node->sni()},
+                               {"probeUrl", target}};
+        const ChannelReply reply = handler->handle("startVPN", args);
+        if (c.carries) {
+            EXPECT_EQ(reply.value, QVariant(true)) << c.name << data("tarvixlf-run.log").toStdString();
+            EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'") << c.name;
+            EXPECT_EQ(viaSocks(), "hello-origin") << c.name;
+        } else {
+            EXPECT_EQ(reply.kind, ChannelReply::Kind::error) << c.name;
+            EXPECT_EQ(reply.errorCode, "nodeUnreachable") << c.name;
+            EXPECT_EQ(reply.errorMessage, ProxyServiceHandler::nodeUnreachableText) << c.name;
+            EXPECT_EQ(handler->runner().runState(), RunState::STOPPED) << c.name;
+            EXPECT_FALSE(check()) << c.name;
+            EXPECT_FALSE(isAccepting(socksPort)) << c.name;
+            EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'") << c.name << ": the proxy was never set";
+        }
+        handler->handle("stopVPN", QVariant());
+    }
+    // Only an http(s) address is a target.
+    for (const QVariant &bad : {QVariant("file:///etc/passwd"), QVariant("127.0.0.1:80"), QVariant(42)}) {
+        QVariantMap args{{"server", "127.0.0.1"},  {"port", node->port()},         {"password", node->password()},
+                         {"proxyMode", 3},         {"socks5ProxyPort", socksPort}, {"allowLanConnect", false},
+                         {"sni", node->sni()},     {"probeUrl", bad}};
+        EXPECT_EQ(handler->handle("startVPN", args).kind, ChannelReply::Kind::error) << bad.toString().toStdString();
+        EXPECT_FALSE(check());
+    }
+}
+
 TEST_F(RealProxyTest, ACrashedSessionIsRepairedAtTheNextLaunch) {
     ASSERT_EQ(start(3), QVariant(true));
     EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'");

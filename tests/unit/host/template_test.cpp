@@ -26,6 +26,7 @@ TemplateRenderer::Values coreValues(const QString &address, const QString &passw
             {"sni", sni},
             {"socksPort", "10793"},
             {"httpPort", "10792"},
+            {"probePort", "10794"},
             {"lanInterface", lan ? "0.0.0.0" : "127.0.0.1"},
             {"logoutput", "/tmp/tarvixlf-run.log"},
             {"lanAccess", lan ? "true" : ""}};
@@ -160,6 +161,28 @@ TEST(TemplateRenderer, LanAccessBlocksThisMachineInEveryMode) {
         EXPECT_EQ(root["routing"]["rules"][1]["outboundTag"].toString(), "blocked") << name;
         EXPECT_EQ(root["routing"]["rules"][2]["outboundTag"].toString(), "blocked") << name;
     }
+}
+
+TEST(TemplateRenderer, TheProbePortStaysOnLoopbackAndAlwaysGoesThroughTheNode) {
+    for (const char *name : {"leaf_1.conf.tpl", "leaf_3.conf.tpl", "leaf_4.conf.tpl"})
+        for (const bool lan : {false, true}) {
+            const QJsonObject root = renderCore(name, coreValues("n", "p", "s", lan));
+            QJsonObject probe;
+            for (const QJsonValue &inbound : root["inbounds"].toArray())
+                if (inbound["tag"].toString() == "probe-in")
+                    probe = inbound.toObject();
+            EXPECT_EQ(probe["listen"].toString(), "127.0.0.1") << name << lan;
+            EXPECT_EQ(probe["port"].toInt(), 10794) << name << lan;
+            // The first rule that sends traffic anywhere is the probe's: a private or domestic
+            // target must not go direct and pass for a working node.
+            for (const QJsonValue &rule : root["routing"]["rules"].toArray()) {
+                if (rule["outboundTag"].toString() == "blocked")
+                    continue;
+                EXPECT_EQ(rule["outboundTag"].toString(), "proxy") << name << lan;
+                EXPECT_EQ(rule["inboundTag"].toArray(), QJsonArray{"probe-in"}) << name << lan;
+                break;
+            }
+        }
 }
 
 TEST(TemplateRenderer, PartsStayOnlyWhenTheirValueIsTrue) {

@@ -381,7 +381,7 @@ TEST_F(ProxyServiceTest, ASystemProxyThatCouldNotBeSetIsToldOnceWithTheAddresses
 TEST_F(ProxyServiceTest, RefusedStartsSayWhyAndKeepThePort) {
     w.loadGlobalData();
     w.selectNode(42);
-    for (const char *code : {"dataDirNotWritable", "anotherInstanceRuns"}) {
+    for (const char *code : {"dataDirNotWritable", "anotherInstanceRuns", "nodeUnreachable"}) {
         w.toast.texts.clear();
         w.channel.replies.push_back(ChannelReply::ofError(code, QStringLiteral("无法写入数据目录：/x")));
         auto result = track(proxy.startProxy());
