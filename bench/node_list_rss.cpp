@@ -5,7 +5,9 @@
 // With --arrive the page starts empty and the nodes arrive as a fetched global data body (applied
 // with the host's file store, then the page's redraw): prints the UI loop's longest pause then,
 // beside the longest pause of the same loop idle just before.
-//   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss 5000 --arrive
+//   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss 5000 --arrive [--on-ui-thread]
+// The body is read on a worker thread as the client does; --on-ui-thread reads it on the UI thread
+// (the way it was), for comparison.
 #include "PublishedNodes.h"
 #include "data/Global.h"
 #include "framework/Broadcaster.h"
@@ -15,6 +17,7 @@
 #include "widgets/node/home/NodeAction.h"
 #include "widgets/node/home/NodeHomePage.h"
 
+#include <QCoro/QCoroTask>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlEngine>
@@ -60,29 +63,44 @@ private:
     qint64 m_longestNs = 0;
 };
 
-int measureArrival(Global &global, Page<NodeState> &page, QQuickItem *list, int nodes) {
+QCoro::Task<> applyAndRedraw(Global &global, Page<NodeState> &page, QString raw, bool onUiThread, bool &applied,
+                             double &applyMs, double &pageMs, bool &done) {
+    QElapsedTimer t;
+    t.start();
+    if (onUiThread) {
+        applied = global.updateData(raw);
+    } else {
+        QCoro::Task<bool> apply = global.updateDataOffThread(raw);
+        applied = co_await apply;
+    }
+    applyMs = double(t.nsecsElapsed()) / 1e6;
+    t.restart();
+    page.dispatch(NodeActionCreator::updateMainUI());
+    pageMs = double(t.nsecsElapsed()) / 1e6;
+    done = true;
+}
+
+int measureArrival(Global &global, Page<NodeState> &page, QQuickItem *list, int nodes, bool onUiThread) {
     const QString raw = publishedBody(nodes);
     PauseMeter meter;
     waitMs(500);
     const double idleMs = meter.takeLongestMs();
     double applyMs = 0, pageMs = 0;
-    bool applied = false;
-    QTimer::singleShot(0, [&] {
-        QElapsedTimer t;
-        t.start();
-        applied = global.updateData(raw);
-        applyMs = double(t.nsecsElapsed()) / 1e6;
-        t.restart();
-        page.dispatch(NodeActionCreator::updateMainUI());
-        pageMs = double(t.nsecsElapsed()) / 1e6;
-    });
+    bool applied = false, done = false;
+    std::optional<QCoro::Task<>> work;
+    QTimer::singleShot(0, [&] { work.emplace(applyAndRedraw(global, page, raw, onUiThread, applied, applyMs, pageMs, done)); });
     waitMs(1500);
+    while (!done)
+        waitMs(100);
     const double longestMs = meter.takeLongestMs();
     const int rows = list->property("count").toInt();
-    std::printf("arrive nodes=%d applied=%s rows=%d longest_pause_ms=%.1f idle_longest_pause_ms=%.1f apply_ms=%.1f "
-                "page_ms=%.1f\n",
-                nodes, applied ? "yes" : "no", rows, longestMs, idleMs, applyMs, pageMs);
-    return applied && rows > nodes ? 0 : 1;
+    // apply_ms is wall time from the start of the read to the applied session (off the UI thread
+    // most of it is spent on a worker); longest_pause_ms is what the UI loop felt.
+    std::printf("arrive nodes=%d read=%s applied=%s rows=%d longest_pause_ms=%.1f idle_longest_pause_ms=%.1f "
+                "apply_ms=%.1f page_ms=%.1f\n",
+                nodes, onUiThread ? "ui-thread" : "worker", applied ? "yes" : "no", rows, longestMs, idleMs,
+                applyMs, pageMs);
+    return applied && rows > std::min<qsizetype>(nodes, GlobalBody::maxNodes) ? 0 : 1;
 }
 
 } // namespace
@@ -132,7 +150,7 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (arrive) {
-        const int code = measureArrival(global, *page, list, nodes);
+        const int code = measureArrival(global, *page, list, nodes, args.contains(QStringLiteral("--on-ui-thread")));
         page->dispose();
         return code;
     }

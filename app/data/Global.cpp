@@ -14,7 +14,9 @@
 #include "platform/Preferences.h"
 #include "platform/SystemServices.h"
 
+#include <QCoro/QCoroFuture>
 #include <QJsonDocument>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QJsonObject>
 
 namespace {
@@ -225,7 +227,10 @@ QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
         m_lastGlobalRequestTime = 0;
         co_return false;
     }
-    updateData(raw, isLocal);
+    QCoro::Task<bool> apply = updateDataOffThread(*raw, isLocal);
+    co_await apply;
+    if (life.expired())
+        co_return false;
 
     broadcast(GlobalAction::updated);
     if (options.needDispatchCheckResult)
@@ -235,19 +240,53 @@ QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
     co_return true;
 }
 
-bool Global::updateData(const std::optional<QString> &raw, bool isLocalData) {
-    QVariantMap parsed = apiBody();
+Global::ReadBody Global::readBody(const std::optional<QString> &raw, const QVariantMap &current,
+                                  const QVariantMap &applied) {
+    ReadBody read;
+    QVariantMap parsed = current;
     if (raw) {
-        const std::optional<QVariantMap> read = getApiBodyByRaw(raw);
-        if (!read) {
-            log().log(QStringLiteral("updateData, 数据不是JSON对象，跳过."));
-            return false;
-        }
-        parsed = *read;
+        std::optional<QVariantMap> object = getApiBodyByRaw(raw);
+        if (!object)
+            return read;
+        parsed = std::move(*object);
+    }
+    read.isObject = true;
+    read.checked = GlobalBody::check(parsed, applied);
+    // What is kept as the body's text is what was applied: the checked body when it differs.
+    if (raw && read.checked && read.checked->code == 0)
+        read.text = textOf(*raw, *read.checked);
+    else
+        read.text = raw;
+    return read;
+}
+
+bool Global::updateData(const std::optional<QString> &raw, bool isLocalData) {
+    return applyRead(readBody(raw, apiBody(), m_applied), isLocalData);
+}
+
+QCoro::Task<bool> Global::updateDataOffThread(QString raw, bool isLocalData) {
+    std::weak_ptr<int> life = m_life;
+    const quint64 generation = m_appliedGeneration;
+    QFuture<ReadBody> reading = QtConcurrent::run(
+        [raw, applied = m_applied] { return readBody(std::optional<QString>(raw), {}, applied); });
+    ReadBody read = co_await reading;
+    if (life.expired())
+        co_return false;
+    // Another body was applied while this one was read: its sections are what this one falls
+    // back on, so check again (rare; on this thread).
+    if (generation != m_appliedGeneration)
+        read = readBody(std::optional<QString>(raw), apiBody(), m_applied);
+    co_return applyRead(read, isLocalData);
+}
+
+bool Global::applyRead(const ReadBody &read, bool isLocalData) {
+    if (!read.isObject) {
+        log().log(QStringLiteral("updateData, 数据不是JSON对象，跳过."));
+        return false;
     }
     // A body whose code cannot be read, or a successful one without a data object, changes nothing:
     // not the sections, not the body the account checks read, not what is saved.
-    const std::optional<GlobalBody::Checked> checked = GlobalBody::check(parsed, m_applied);
+    const std::optional<GlobalBody::Checked> &checked = read.checked;
     if (!checked) {
         log().log(QStringLiteral("updateData, code不是整数或data不是对象，跳过."));
         return false;
@@ -265,20 +304,18 @@ bool Global::updateData(const std::optional<QString> &raw, bool isLocalData) {
         body.insert(QStringLiteral("_is_local_data"), isLocalData);
         useToken(body);
     }
-    // What is kept as the body's text is what was applied: the checked body when it differs.
-    const std::optional<QString> text =
-        raw && accepted ? std::optional<QString>(textOf(*raw, *checked)) : raw;
     // The body, its text and, when accepted, its sections reach the session as one change: every
     // page and the tray redraw once per body.
     m_session.update([&](SessionData &d) {
         d.apiBody = body;
-        if (text)
-            d.local.insert(kApiRawData, *text);
+        if (read.text)
+            d.local.insert(kApiRawData, *read.text);
         if (accepted)
             applySections(d, body);
     });
     if (accepted) {
         m_applied = checked->body;
+        ++m_appliedGeneration;
         m_savedRaw = localData().value(kApiRawData);
         emit globalDataApplied();
         save();

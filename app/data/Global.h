@@ -51,6 +51,9 @@ public:
     QCoro::Task<bool> init();
     QCoro::Task<bool> updateGlobalData(bool force, UpdateOptions options = {});
     bool updateData(const std::optional<QString> &raw, bool isLocalData = false);
+    /// The same, with the text read and checked on a worker thread: the UI thread only applies the
+    /// result (a body of thousands of nodes takes longer to read than a frame lasts).
+    QCoro::Task<bool> updateDataOffThread(QString raw, bool isLocalData = false);
     void loadGlobalData(const QVariantMap &body);
     /// None gives an empty map; text that is not a JSON object gives none.
     static std::optional<QVariantMap> getApiBodyByRaw(const std::optional<QString> &raw);
@@ -117,6 +120,15 @@ private:
     static void applySections(SessionData &d, const QVariantMap &body);
     /// The text kept for a checked body: the raw text, or the checked body's own when they differ.
     static QString textOf(const QString &raw, const GlobalBody::Checked &checked);
+    /// A body read and checked against the last applied one, and the text to keep for it. Pure:
+    /// made from copies, on any thread.
+    struct ReadBody {
+        bool isObject = false;                    // the text was a JSON object
+        std::optional<GlobalBody::Checked> checked; // none: no readable code, or no data object
+        std::optional<QString> text;              // what the session keeps as the body's text
+    };
+    static ReadBody readBody(const std::optional<QString> &raw, const QVariantMap &current, const QVariantMap &applied);
+    bool applyRead(const ReadBody &read, bool isLocalData);
 
     const Env &m_env;
     Session &m_session;
@@ -124,6 +136,7 @@ private:
     TaskKeeper m_tasks;
     QVariant m_savedRaw;   // the last raw body applied with code 0: what save() persists
     QVariantMap m_applied; // that body, read: where a section of the wrong type is taken from
+    quint64 m_appliedGeneration = 0; // counts the bodies applied, so a read made meanwhile is checked again
     qint64 m_lastGlobalRequestTime = 0;
     int m_tick = 0;
     bool m_isInited = false;

@@ -199,3 +199,38 @@ TEST(GlobalInit, AStoredBodyThatCannotBeAppliedIsNotRenderedFrom) {
                   0);
     }
 }
+
+// A body read on a worker thread is applied on the UI thread exactly as one read there; one applied
+// while it was being read is what its wrongly typed sections fall back on.
+TEST(GlobalUpdate, ABodyReadOffTheUiThreadAppliesLikeOneReadOnIt) {
+    ClientWorld c;
+    ASSERT_TRUE(c.global.updateData(json(body())));
+
+    QVariantMap next = body(0, 5);
+    QVariantMap data = next["data"].toMap();
+    data["node_group_list"] = "not a list";
+    next["data"] = data;
+
+    QVariantMap meanwhile = body();
+    QVariantMap meanwhileData = meanwhile["data"].toMap();
+    meanwhileData["node_group_list"] =
+        QVariantList{QVariantMap{{"name", "g3"}, {"node_list", QVariantList{node(9, "meanwhile")}}}};
+    meanwhile["data"] = meanwhileData;
+
+    QCoro::Task<bool> reading = c.global.updateDataOffThread(json(next));
+    ASSERT_TRUE(c.global.updateData(json(meanwhile))); // applied while the first is read
+    EXPECT_TRUE(QCoro::waitFor(reading));
+    EXPECT_EQ(c.global.countUnreadMessage(), 5);
+    ASSERT_EQ(c.global.nodeGroupList().size(), 1) << "kept from the body applied meanwhile";
+    EXPECT_EQ(c.global.nodeGroupList()[0].toMap().value("name"), "g3");
+    const QVariantMap stored = Settings::readObject(c.world.preferences, "localData");
+    EXPECT_TRUE(stored.value("apiRawData").toString().contains("meanwhile")) << "the kept text is the applied body";
+
+    // What cannot be applied changes nothing, as on the UI thread.
+    for (const QString &bad : {QString("garbage"), json({{"code", 0}, {"data", QVariant()}})}) {
+        QCoro::Task<bool> refused = c.global.updateDataOffThread(bad);
+        EXPECT_FALSE(QCoro::waitFor(refused)) << bad.toStdString();
+        EXPECT_EQ(c.global.countUnreadMessage(), 5);
+        EXPECT_EQ(c.global.nodeGroupList().size(), 1);
+    }
+}
