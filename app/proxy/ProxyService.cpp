@@ -147,6 +147,7 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy() {
         co_return std::nullopt;
 
     setSwitching(true);
+    ++m_switchesBegun;
 
     const int delayMs =
         disconnecting ? disconnectDelayMs : m_env.random->randInt(connectDelayMinMs, connectDelayMaxMs);

@@ -59,6 +59,9 @@ public:
     bool handleSettingsSetProxyMode(int mode);
     /// Asks the host whether the core runs; false when the channel fails. Does not store the answer.
     QCoro::Task<bool> checkVpnIsOpen();
+    /// How many connects and disconnects were begun: an answer to checkVpnIsOpen() asked before the
+    /// latest one began is older than what that switch will say.
+    quint64 switchesBegun() const { return m_switchesBegun; }
 
     /// Toggles the connection. nullopt: no node, or the channel failed (vpnIsOpen unchanged).
     QCoro::Task<std::optional<bool>> _switchProxy();
@@ -86,4 +89,5 @@ private:
     bool m_restartedAfterExit = false;
     bool m_toldSystemProxyNotSet = false;
     bool m_restarting = false;
+    quint64 m_switchesBegun = 0;
 };

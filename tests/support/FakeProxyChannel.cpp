@@ -20,6 +20,10 @@ QCoro::Task<ChannelReply> FakeProxyChannel::invokeMethod(QString method, QVarian
     }
     QCoro::Task<> turn = QCoro::sleepFor(std::chrono::milliseconds(0));
     co_await turn;
+    while (holdChecks && method == QLatin1String("checkVpnIsOpen")) {
+        QCoro::Task<> wait = QCoro::sleepFor(std::chrono::milliseconds(1));
+        co_await wait;
+    }
     co_return next;
 }
 

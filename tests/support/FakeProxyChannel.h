@@ -38,6 +38,8 @@ public:
     bool startSucceeds = true;
     /// With `scriptedOnly`, a call without a scripted reply gets "not implemented".
     bool scriptedOnly = false;
+    /// While true, answers to checkVpnIsOpen wait (made when asked, delivered when released).
+    bool holdChecks = false;
 
 private:
     EventReceiver m_receiver;

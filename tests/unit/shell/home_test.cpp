@@ -275,6 +275,29 @@ TEST(Scaffold, AutoConnectAtStartOnlyWithAStoredNodeAndAStoppedProxy) {
     }
 }
 
+// The start-up check's answer was made before the user's connect began: it must neither mark that
+// connection closed nor start a second one.
+TEST(Scaffold, AConnectPressedWhileTheStartUpCheckIsAskedIsTheOnlyOne) {
+    ShellWorld w;
+    w.settings->setNode("nodeAutoConnectOnOpen", true);
+    w.publishNodes({"NORMAL"});
+    w.selectNode(1);
+    w.channel.holdChecks = true;
+    w.nav.start("/home/scaffold");
+    w.advance(400); // the start-up check is asked, its answer ("not running") held
+    ASSERT_EQ(w.channel.count("checkVpnIsOpen"), 1);
+    w.scaffold()->findChild<ScaffoldStore *>()->pressConnect();
+    w.advance(1500);
+    ASSERT_EQ(w.channel.count("startVPN"), 1);
+    ASSERT_TRUE(w.proxy.vpnIsOpen());
+
+    w.channel.holdChecks = false;
+    w.settle();
+    w.advance(1500);
+    EXPECT_EQ(w.channel.count("startVPN"), 1) << "no second connect";
+    EXPECT_TRUE(w.proxy.vpnIsOpen()) << "the stale answer does not close the connection";
+}
+
 TEST(Scaffold, TabPressesRefreshOnlyOnChangeButAlwaysRecheckTheHost) {
     ShellWorld w;
     w.nav.start("/home/scaffold");

@@ -36,8 +36,13 @@ QCoro::Task<> _checkVpnStatus(Ctx ctx, HomeScaffoldPage *page) {
         co_return;
     }
     ProxyService *proxy = env.proxy;
+    const quint64 switches = proxy->switchesBegun();
     const bool open = co_await proxy->checkVpnIsOpen();
     if (!ctx.alive())
+        co_return;
+    // A connect or disconnect begun while the host was asked has the newer word: this answer would
+    // mark its connection closed and its button idle.
+    if (proxy->switchesBegun() != switches)
         co_return;
     proxy->setVpnIsOpen(open);
     proxy->setSwitching(false);
@@ -57,8 +62,10 @@ QCoro::Task<> _startUp(Ctx ctx, HomeScaffoldPage *page) {
     co_await env.clock->sleep(ScaffoldTiming::firstCheckMs);
     if (!ctx.alive())
         co_return;
+    const quint64 switches = env.proxy ? env.proxy->switchesBegun() : 0;
     co_await _checkVpnStatus(ctx, page);
-    if (!ctx.alive() || !env.proxy || env.proxy->vpnIsOpen() ||
+    // The user pressed connect (or disconnect) meanwhile: theirs is the only switch.
+    if (!ctx.alive() || !env.proxy || env.proxy->vpnIsOpen() || env.proxy->switchesBegun() != switches ||
         !Kplatform::isDesktopApp(Kplatform::current()))
         co_return;
     const bool autoConnect =
