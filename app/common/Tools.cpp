@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cmath>
 
 namespace Tools {
@@ -18,6 +19,21 @@ bool showToast(ToastService *toasts, const QString &text, int autoHideMs) {
     if (toasts)
         toasts->show(text, autoHideMs);
     return true;
+}
+
+QString formatNumZero(qint64 n) {
+    const qint64 magnitude = n < 0 ? -n : n;
+    if (magnitude < 10)
+        return (n < 0 ? QStringLiteral("-0") : QStringLiteral("0")) + QString::number(magnitude);
+    return QString::number(n);
+}
+
+QString secondsCountDown(qint64 seconds) {
+    seconds = std::max<qint64>(0, seconds);
+    if (seconds <= 3600)
+        return QString::number(seconds / 60) + ':' + formatNumZero(seconds % 60);
+    return QString::number(seconds / 3600) + ':' + formatNumZero(seconds % 3600 / 60) + ':' +
+           formatNumZero(seconds % 60);
 }
 
 int randInt(int low, int high) {

@@ -34,6 +34,12 @@ double getDoubleValue(const QVariantMap &map, const QStringList &path);
 /// The boolean; false when missing, null or not a boolean.
 bool getBoolValue(const QVariantMap &map, const QStringList &path);
 
+/// A countdown's text: up to 3600 seconds "M:SS" (minutes not padded, so 3600 gives "60:00"),
+/// above "H:MM:SS"; a negative count reads as 0.
+QString secondsCountDown(qint64 seconds);
+/// `n` with a leading "0" when its absolute value has one digit ("05", "-05", "12").
+QString formatNumZero(qint64 n);
+
 bool isNullValue(const QVariant &v);
 bool isNumber(const QVariant &v);
 

@@ -13,6 +13,7 @@
 #include "desktop/DesktopTrayMenu.h"
 #include "ui/Adapt.h"
 #include "ui/OverlayModels.h"
+#include "ui/RemoteImages.h"
 #include "ui/ThemeManager.h"
 #include "ui/UiKit.h"
 #include "main/MyAppPage.h"
@@ -26,6 +27,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickView>
+#include <QStandardPaths>
 #include <QTimer>
 
 AppRoot::AppRoot(Platform platform, QObject *parent)
@@ -105,6 +107,8 @@ AppRoot::~AppRoot() {
 
 void AppRoot::prepareEngine(QQmlEngine &engine) {
     engine.addImportPath(QStringLiteral("qrc:/"));
+    RemoteImageProvider::install(
+        engine, QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images"));
 }
 
 void AppRoot::applyFonts() {

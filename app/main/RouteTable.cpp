@@ -15,6 +15,9 @@
 #include "widgets/node/home/NodeHomePage.h"
 #include "widgets/node/settings/NodeSettingsPage.h"
 #include "widgets/node/settings/subscribe/SubscribePage.h"
+#include "widgets/store/compare/VipPrivilegeComparePage.h"
+#include "widgets/store/paying/ProductPayingPage.h"
+#include "widgets/store/product_home/ProductHomePage.h"
 
 namespace Routes {
 
@@ -31,6 +34,9 @@ void configureRoutes(Router &router) {
     router.define(QStringLiteral("/user/account/bind"), screen<UserAccountBindPage>());
     router.define(QStringLiteral("/user/account/forget-password"), screen<UserAccountForgetPasswordPage>());
     router.define(QStringLiteral("/user/account/change-password"), screen<UserAccountChangePasswordPage>());
+    router.define(QStringLiteral("/product/home"), screen<ProductHomePage>());
+    router.define(QStringLiteral("/product/paying"), screen<ProductPayingPage>());
+    router.define(QStringLiteral("/product/compare"), screen<VipPrivilegeComparePage>());
     router.define(QStringLiteral("/misc/faq"), screen<MiscFaqPage>());
     router.define(QStringLiteral("/misc/webview"), screen<MiscWebviewPage>());
     // Tab 1 of the scaffold only: in the registry, but no route reaches it.

@@ -74,6 +74,8 @@ QString UiKit::icon(const QString &name) const {
         {"fiber_new", 0xe05e},      {"swap_horiz", 0xe8d4},
         {"vpn_key", 0xe0da},        {"check_box", 0xe834},
         {"check_box_outline_blank", 0xe835},
+        {"receipt", 0xe8b0},        {"radio_button_checked", 0xe837},
+        {"radio_button_unchecked", 0xe836},
     };
     auto it = glyphs.constFind(name);
     return it == glyphs.constEnd() ? QString() : QString(QChar(*it));

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "PayingState.h"
+#include "framework/Effect.h"
+
+Effect<PayingState> buildPayingEffect();

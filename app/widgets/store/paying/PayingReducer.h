@@ -1,0 +1,6 @@
+#pragma once
+
+#include "PayingState.h"
+#include "framework/Reducer.h"
+
+Reducer<PayingState> buildPayingReducer();
