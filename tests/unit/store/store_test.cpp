@@ -24,6 +24,7 @@
 #include "widgets/store/user_info/UserInfoAction.h"
 #include "widgets/store/user_info/UserInfoComponent.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <gtest/gtest.h>
@@ -52,13 +53,28 @@ ProductState opened(const QVariantList &groups) {
 
 // The store's world: the node world's real service and global data, with the real routes and a
 // navigator, so the store opens as the app opens it.
+// The page under the store: the navigator never pops its last page.
+struct BaseState {
+    bool operator==(const BaseState &) const = default;
+};
+RoutePage basePage(const Env &env, const RouteParams &) {
+    auto page = std::make_unique<Page<BaseState>>(env, BaseState{}, Reducer<BaseState>(), Effect<BaseState>());
+    auto *store = new PageStore(page.get(), page.get());
+    return {std::move(page), store, QUrl(QStringLiteral("qrc:/blank"))};
+}
+
 struct StoreWorld {
     StoreWorld() {
         Routes::configureRoutes(router);
+        router.define(QStringLiteral("/test/base"), &basePage);
+        nav.start(QStringLiteral("/test/base"));
         w.env.navigator = &nav;
         w.env.loading = &w.world.loading;
         EXPECT_TRUE(w.refresh());
     }
+
+    // The paying pages closed by the test go (deleteLater) while their services still exist.
+    ~StoreWorld() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     ProductHomePage *openStore(const QString &location = QStringLiteral("/product/home?from=check_in")) {
         jumps.push_back(nav.jump(location));
@@ -77,7 +93,7 @@ struct StoreWorld {
         return ok;
     }
     // The toast texts shown since the last look.
-    QStringList toasts() const { return w.world.toast.texts; }
+    const QStringList &toasts() const { return w.world.toast.texts; }
     const DialogSpec *lastDialog() const {
         return w.world.dialogs.shown.isEmpty() ? nullptr : &w.world.dialogs.shown.last();
     }
@@ -601,8 +617,10 @@ TEST(RedeemCodes, TheFieldCountsWithoutSpacesAndTheServiceDecides) {
     EXPECT_EQ(s.w.world.loading.lastText, "请求兑换中..");
     EXPECT_FALSE(s.w.world.loading.showing);
     EXPECT_TRUE(s.lastDialog()->body.startsWith("兑换成功，获得"));
-    EXPECT_EQ(s.w.global.session().value().userInt("vip_time_seconds"), before + 7 * 86400);
-    EXPECT_EQ(page->state().userInfo.session.userInt("vip_time_seconds"), before + 7 * 86400);
+    // The service counts the remaining time at each answer: a few seconds may pass between them.
+    EXPECT_NEAR(double(s.w.global.session().value().userInt("vip_time_seconds")), double(before + 7 * 86400), 10);
+    EXPECT_EQ(page->state().userInfo.session.userInt("vip_time_seconds"),
+              s.w.global.session().value().userInt("vip_time_seconds"));
     s.w.world.dialogs.press("no"); // "查看权益记录"
     s.w.settle();
     EXPECT_EQ(s.nav.topPath(), "/user/bill");
