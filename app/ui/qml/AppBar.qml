@@ -24,6 +24,7 @@ Rectangle {
             color: Ui.theme.appBarForeground
         }
         MouseArea {
+            objectName: "appBarBack"
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: root.backClicked()

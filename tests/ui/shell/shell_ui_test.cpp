@@ -47,15 +47,15 @@ struct UiRun {
     Global *global() const { return root->env().global; }
     /// An item by its objectName, through the visual tree (Repeater rows are no QObject children).
     QQuickItem *find(const char *name) const { return findIn(view.rootObject(), QString::fromLatin1(name)); }
+    /// The last item of that name in drawing order: the one on the page on top.
     static QQuickItem *findIn(QQuickItem *item, const QString &name) {
         if (!item)
             return nullptr;
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findIn(child, name))
+        const QList<QQuickItem *> children = item->childItems();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (QQuickItem *found = findIn(*it, name))
                 return found;
-        return nullptr;
+        return item->objectName() == name ? item : nullptr;
     }
 
     bool waitForPath(const QString &path) {
@@ -247,8 +247,8 @@ QStringList shownTexts(QQuickItem *root) {
 } // namespace
 
 // The walk that used to leave a second scaffold behind: a node the plan cannot use, its dialog's
-// store button (the store is still the not-found page), back, then connect and disconnect. One
-// scaffold all along, and its button says what runs.
+// store button, back from the store, then connect and disconnect. One scaffold all along, and its
+// button says what runs.
 TEST_P(ShellUi, AFailedConnectAndTheWayBackKeepOneScaffoldAndAnHonestButton) {
     UiRun run(fakes, channel, apiRoot());
     ASSERT_TRUE(run.waitForPath("/home/guide"));
@@ -269,7 +269,8 @@ TEST_P(ShellUi, AFailedConnectAndTheWayBackKeepOneScaffoldAndAnHonestButton) {
     EXPECT_TRUE(shownTexts(run.view.rootObject()).contains("购买流量包"));
     run.click(run.find("dialogYesButton"));
     ASSERT_TRUE(run.waitForPath("/product/home"));
-    run.click(run.find("backButton"));
+    run.settle();
+    run.click(run.find("appBarBack"));
     ASSERT_TRUE(run.waitForPath("/home/scaffold"));
     EXPECT_EQ(run.nav()->paths(), QStringList{"/home/scaffold"});
     EXPECT_EQ(run.nav()->top(), scaffold) << "the scaffold of the start, not a second one";
