@@ -104,10 +104,12 @@ qint64 getIntValue(const QVariantMap &map, const QStringList &path, qint64 defau
     if (!isNumber(v))
         return defaultValue;
     if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-        const double d = v.toDouble();
-        if (!std::isfinite(d))
+        const double d = std::trunc(v.toDouble());
+        // Past ±2^63 a conversion is undefined: such a number is no integer we can hold.
+        constexpr double limit = 9223372036854775808.0;
+        if (!std::isfinite(d) || d >= limit || d < -limit)
             return defaultValue;
-        return static_cast<qint64>(std::trunc(d));
+        return static_cast<qint64>(d);
     }
     return v.toLongLong();
 }

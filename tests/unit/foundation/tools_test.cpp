@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <limits>
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +46,10 @@ TEST(Accessors, TypedReadersConvertOrFallBack) {
     EXPECT_EQ(Tools::getIntValue(m, {"s"}, 7), 7);  // text is not a number
     EXPECT_EQ(Tools::getIntValue(m, {"b"}, 7), 7);  // nor is a boolean
     EXPECT_EQ(Tools::getIntValue(m, {"z"}, 7), 7);
+    // Past the range of a 64-bit integer (a fuzzer's find): the default, never an undefined conversion.
+    for (const char *big : {R"({"v": 1e300})", R"({"v": -3e62})", R"({"v": 9223372036854775808})"})
+        EXPECT_EQ(Tools::getIntValue(json(big), {"v"}, 7), 7) << big;
+    EXPECT_EQ(Tools::getIntValue(json(R"({"v": -9223372036854775808})"), {"v"}, 7), std::numeric_limits<qint64>::min());
     EXPECT_EQ(Tools::getStringValue(m, {"i"}), "10793");
     EXPECT_EQ(Tools::getStringValue(m, {"r"}), "2.9");
     EXPECT_EQ(Tools::getStringValue(m, {"z"}, "d"), "d");
