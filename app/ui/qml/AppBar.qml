@@ -14,6 +14,7 @@ Rectangle {
 
     Item {
         id: back
+        objectName: "backButton"
         visible: root.showBack
         width: 48
         height: parent.height

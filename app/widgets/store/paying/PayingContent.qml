@@ -27,8 +27,9 @@ Column {
         font.weight: Font.Bold
         horizontalAlignment: Text.AlignHCenter
     }
+    // An order that ran out is not to be paid any more: its code goes.
     Rectangle {
-        visible: root.store.qrMode
+        visible: root.store.qrMode && !root.store.timedOut
         anchors.horizontalCenter: parent.horizontalCenter
         width: 166
         height: 166

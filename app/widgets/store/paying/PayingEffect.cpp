@@ -31,7 +31,8 @@ bool _onInitState(const Ctx &ctx) {
 QCoro::Task<> tick(Ctx ctx, qint64 n) {
     auto sleep = ctx.env().clock->sleep(PayingLogic::tickMs);
     co_await sleep;
-    if (!ctx.alive())
+    // A window that ran out (or a payment seen) meanwhile ends the countdown where it is.
+    if (!ctx.alive() || ctx.state().paid || ctx.state().payInSeconds < 1)
         co_return;
     ctx.dispatch(PayingActionCreator::onCountDownAction(n - 1));
     ctx.dispatch(PayingActionCreator::onSetPayInSecondsAction(n - 1));
