@@ -25,7 +25,6 @@ Rectangle {
             color: Ui.theme.appBarForeground
         }
         MouseArea {
-            objectName: "appBarBack"
             anchors.fill: parent
             cursorShape: Qt.PointingHandCursor
             onClicked: root.backClicked()

@@ -270,7 +270,7 @@ TEST_P(ShellUi, AFailedConnectAndTheWayBackKeepOneScaffoldAndAnHonestButton) {
     run.click(run.find("dialogYesButton"));
     ASSERT_TRUE(run.waitForPath("/product/home"));
     run.settle();
-    run.click(run.find("appBarBack"));
+    run.click(run.find("backButton"));
     ASSERT_TRUE(run.waitForPath("/home/scaffold"));
     EXPECT_EQ(run.nav()->paths(), QStringList{"/home/scaffold"});
     EXPECT_EQ(run.nav()->top(), scaffold) << "the scaffold of the start, not a second one";
