@@ -13,6 +13,7 @@
 #include "widgets/user/feedback/FeedbackPage.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -44,10 +45,20 @@ struct UserUi : ::testing::TestWithParam<bool> {
         ASSERT_NE(item, nullptr);
         ui->click(item);
     }
-    void shoot(const QString &name) {
-        const QString error = ui->shoot(
-            QStringLiteral(POMAREL_SCREENSHOT_DIR "/user-%1-%2.png").arg(name, GetParam() ? "dark" : "light"));
+    QString shoot(const QString &name) {
+        const QString file =
+            QStringLiteral(POMAREL_SCREENSHOT_DIR "/user-%1-%2.png").arg(name, GetParam() ? "dark" : "light");
+        const QString error = ui->shoot(file);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return file;
+    }
+    /// What a QR decoder (zbarimg) reads from a saved screen; empty when it finds no code.
+    static QString decode(const QString &file) {
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+        if (!zbar.waitForFinished(30000) || zbar.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
     }
     /// Scrolls the user home so the item shows, then clicks it.
     void clickRow(const QString &name) {
@@ -152,7 +163,8 @@ TEST_P(UserUi, RecordsDevicesAndTheDialogs) {
     settle();
     shoot("08-invite-copied");
     closeDialog("");
-    shoot("09-invite");
+    // The poster's code reads back as the invitation link.
+    EXPECT_EQ(decode(shoot("09-invite")), ui->root->env().session->value().imageTexts.value("invite_link_raw_text").toString());
     nav()->back();
     ASSERT_TRUE(waitForPath("/home/scaffold"));
 
@@ -165,7 +177,7 @@ TEST_P(UserUi, RecordsDevicesAndTheDialogs) {
     clickRow("row_下载移动端");
     ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
     settle();
-    shoot("11-download-dialog");
+    EXPECT_EQ(decode(shoot("11-download-dialog")), server->baseUrl() + "/pages/downloads");
     closeDialog("yes");
 
     // Signed out (no e-mail): the card and the signed-in rows go.

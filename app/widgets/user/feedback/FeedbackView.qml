@@ -83,8 +83,9 @@ Rectangle {
                     placeholderText: "请详细描述问题，可附上截图"
                     placeholderTextColor: "#999999"
                     background: null
-                    Component.onCompleted: text = view.store.content
-                    onTextChanged: view.store.editContent(text)
+                    // Bound both ways: typing sends the text, and the store's text comes back equal.
+                    text: view.store.content
+                    onTextChanged: if (text !== view.store.content) view.store.editContent(text)
                 }
                 Text {
                     objectName: "contentCounter"
@@ -112,8 +113,8 @@ Rectangle {
                     placeholderTextColor: "#999999"
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     background: null
-                    Component.onCompleted: text = view.store.contact
-                    onTextChanged: view.store.editContact(text)
+                    text: view.store.contact
+                    onTextChanged: if (text !== view.store.contact) view.store.editContact(text)
                 }
             }
 

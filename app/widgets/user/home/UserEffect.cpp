@@ -144,9 +144,8 @@ QCoro::Task<> showDownload(Ctx ctx) {
     DialogSpec spec;
     spec.header = DialogSpec::Header::custom;
     spec.headerIcon = QStringLiteral("file_download");
-    spec.title = QStringLiteral("下载手机App");
-    spec.body = QStringLiteral("请在手机浏览器中打开以下网址：\n") + address;
-    spec.longPressCopyContent = address;
+    spec.bodyComponent = QUrl(QStringLiteral("qrc:/Pomarel/User/DownloadQrBody.qml"));
+    spec.bodyProperties = {{QStringLiteral("address"), address}};
     spec.yesText = QStringLiteral("我知道了");
     spec.entry = DialogSpec::Entry::fromBottom;
     spec.dismissOnTapOutside = true;

@@ -136,14 +136,11 @@ Rectangle {
                                     anchors.centerIn: parent
                                     width: 100
                                     height: 100
-                                    sourceComponent: Text {
+                                    sourceComponent: QrCode {
+                                        objectName: "inviteQr"
                                         text: view.store.linkRawText
-                                        textFormat: Text.PlainText
-                                        wrapMode: Text.WrapAnywhere
-                                        horizontalAlignment: Text.AlignHCenter
-                                        verticalAlignment: Text.AlignVCenter
-                                        color: "#0B0B0B"
-                                        font.pixelSize: 10
+                                        mark: "qrc:/Pomarel/Ui/images/logo.svg"
+                                        markSize: 14
                                     }
                                 }
                             }
