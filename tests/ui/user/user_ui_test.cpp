@@ -60,17 +60,12 @@ struct UserUi : ::testing::TestWithParam<bool> {
             return {};
         return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
     }
-    /// Scrolls the user home so the item shows, then clicks it.
+    /// Scrolls the user home so the row shows, then clicks it.
     void clickRow(const QString &name) {
         QQuickItem *item = named(name);
-        QQuickItem *list = named("userHomeList");
         ASSERT_NE(item, nullptr) << name.toStdString();
-        ASSERT_NE(list, nullptr);
-        const qreal top = item->mapToItem(list, QPointF(0, 0)).y();
-        if (top < 0 || top + item->height() > list->height()) {
-            list->setProperty("contentY", list->property("contentY").toReal() + top - list->height() / 2);
+        if (QuickItems::reveal(item))
             settle();
-        }
         click(item);
     }
     bool openUserTab() {
