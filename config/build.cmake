@@ -20,6 +20,10 @@ set(POMAREL_DEFAULT_API_ROOT "https://api.pomarel.net")
 set(POMAREL_DEFAULT_CLOUD_API_URL "https://cfg1.pomarel.net:8443/s3c/api-1011fsl.json")
 set(POMAREL_CLOUD_API_MIRRORS "https://cfg2.pomarel.net:8443/s3c/api-1011fsl.json;${POMAREL_DEFAULT_API_ROOT}/s3c/api-1011fsl.json;https://raw.githubusercontent.com/pomarel/endpoints/main/api-1011fsl.json;https://dl.pomarel.net/gh/pomarel/endpoints/main/api-1011fsl.json")
 
+# The service's permanent web address, shown on the user home's "关于我们" row when the service
+# names none.
+set(POMAREL_PERMANENT_WEB_ADDRESS "pomarel.net")
+
 # Header values of every request.
 set(POMAREL_CLIENT_LANGUAGE "zh_CN")
 set(POMAREL_AGENT_FLAG "official")

@@ -242,6 +242,10 @@ void DevServer::clearFaults() {
     d->admin.clearFaults();
 }
 
+QStringList DevServer::lastFeedbackImages() const {
+    return d->state.inbox().lastFeedbackImages();
+}
+
 QString DevServer::lastVerificationCode(const QString &account) const {
     return d->state.lastVerificationCode(account);
 }

@@ -78,6 +78,8 @@ public:
     void clearFaults();
     /// The last verification code sent to an account (e-mail or mobile), empty when none.
     QString lastVerificationCode(const QString &account) const;
+    /// The picture addresses the last accepted feedback sent, in order.
+    QStringList lastFeedbackImages() const;
     /// Flags: "abnormal", "expired", "flow_exhausted", "checkin_lose". The target is a device id,
     /// an account identifier or a user id.
     void setAccountFlag(const QString &deviceIdOrAccount, const QString &flag, bool on);

@@ -60,6 +60,7 @@ void Inbox::clear() {
     std::lock_guard lock(m_uploadsMutex);
     m_images.clear();
     m_imageOrder.clear();
+    m_lastFeedbackImages.clear();
 }
 
 QJsonArray Inbox::messagesOf(const Account &account) const {
@@ -236,6 +237,10 @@ Reply Inbox::onFeedback(const Call &call, Account &account) {
         return Reply::error(40083, QStringLiteral("最多上传4张图片"));
     if (!contact.isEmpty())
         account.lastValidEmail = contact;
+    {
+        std::lock_guard lock(m_uploadsMutex);
+        m_lastFeedbackImages = images;
+    }
     const int id = m_nextMessageId++;
     account.ownMessages.prepend(QJsonObject{
         {QStringLiteral("message_id"), id},
@@ -272,6 +277,11 @@ QString Inbox::storeImage(const QByteArray &bytes) {
     while (m_imageOrder.size() > kMaxImages)
         m_images.remove(m_imageOrder.takeFirst());
     return id;
+}
+
+QStringList Inbox::lastFeedbackImages() const {
+    std::lock_guard lock(m_uploadsMutex);
+    return m_lastFeedbackImages;
 }
 
 std::optional<StoredImage> Inbox::image(const QString &id) const {

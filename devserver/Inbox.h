@@ -36,6 +36,8 @@ public:
     /// Stores an upload and returns its id; empty when the store refuses it.
     QString storeImage(const QByteArray &bytes);
     std::optional<StoredImage> image(const QString &id) const;
+    /// The picture addresses of the last feedback accepted, in the order sent.
+    QStringList lastFeedbackImages() const;
 
 private:
     QJsonArray messagesOf(const Account &account) const;
@@ -52,4 +54,5 @@ private:
     mutable std::mutex m_uploadsMutex;
     QHash<QString, StoredImage> m_images;
     QStringList m_imageOrder;
+    QStringList m_lastFeedbackImages;
 };

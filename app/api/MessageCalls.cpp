@@ -22,4 +22,29 @@ QCoro::Task<std::optional<Unread>> setOneRead(Api &api, qint64 messageId) {
     };
 }
 
+QCoro::Task<std::optional<MessagePage>> list(Api &api, int offset, bool onlyUnread) {
+    RequestOptions options;
+    options.params = QVariantMap{{QStringLiteral("offset"), offset},
+                                 {QStringLiteral("limit"), pageSize},
+                                 {QStringLiteral("show_unread"), onlyUnread ? 1 : 0}};
+    const QVariantMap result =
+        co_await api.invokeRequest(QStringLiteral("GET"), QStringLiteral("/user/message/list"), options);
+    if (!Api::isResponseOk(result))
+        co_return std::nullopt;
+    std::optional<ListPage> page = ListPageReader::read(result);
+    if (!page)
+        co_return std::nullopt;
+    MessagePage out{.page = *page};
+    const QVariant unread = page->data.value(QStringLiteral("count_unread_message"));
+    if (Tools::isNumber(unread) && unread.toLongLong() >= 0)
+        out.unread = unread.toLongLong();
+    co_return out;
+}
+
+QCoro::Task<bool> setAllRead(Api &api) {
+    const QVariantMap result = co_await api.invokeRequest(QStringLiteral("POST"),
+                                                          QStringLiteral("/user/message/set-all-read"), {});
+    co_return Api::isResponseOk(result);
+}
+
 } // namespace MessageCalls

@@ -6,7 +6,6 @@
 #include "widgets/account/forget_password/ForgetPasswordPage.h"
 #include "widgets/account/switch/SwitchPage.h"
 #include "widgets/home/guide/GuidePage.h"
-#include "widgets/home/mine/MinePage.h"
 #include "widgets/home/not_found/NotFoundPage.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/splash/SplashPage.h"
@@ -18,6 +17,13 @@
 #include "widgets/store/compare/VipPrivilegeComparePage.h"
 #include "widgets/store/paying/ProductPayingPage.h"
 #include "widgets/store/product_home/ProductHomePage.h"
+#include "widgets/user/bill/BillPage.h"
+#include "widgets/user/device_management/DeviceManagementPage.h"
+#include "widgets/user/feedback/FeedbackPage.h"
+#include "widgets/user/flow_records/FlowRecordsPage.h"
+#include "widgets/user/home/UserHomePage.h"
+#include "widgets/user/invite/InvitePage.h"
+#include "widgets/user/message/MessagePage.h"
 
 namespace Routes {
 
@@ -37,10 +43,16 @@ void configureRoutes(Router &router) {
     router.define(QStringLiteral("/product/home"), screen<ProductHomePage>());
     router.define(QStringLiteral("/product/paying"), screen<ProductPayingPage>());
     router.define(QStringLiteral("/product/compare"), screen<VipPrivilegeComparePage>());
+    router.define(QStringLiteral("/user/message"), screen<UserMessagePage>());
+    router.define(QStringLiteral("/user/bill"), screen<UserBillListPage>());
+    router.define(QStringLiteral("/user/flow-records"), screen<UserFlowRecordsPage>());
+    router.define(QStringLiteral("/user/device-management"), screen<UserDeviceManagementPage>());
+    router.define(QStringLiteral("/user/feedback"), screen<UserFeedbackPage>());
+    router.define(QStringLiteral("/user/invite"), screen<UserInvitePage>());
     router.define(QStringLiteral("/misc/faq"), screen<MiscFaqPage>());
     router.define(QStringLiteral("/misc/webview"), screen<MiscWebviewPage>());
     // Tab 1 of the scaffold only: in the registry, but no route reaches it.
-    router.registerPage(QStringLiteral("/user/home"), screen<UserMinePage>());
+    router.registerPage(QStringLiteral("/user/home"), screen<UserHomePage>());
     router.setNotFound(screen<NotFoundPage>());
 }
 

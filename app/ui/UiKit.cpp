@@ -76,6 +76,11 @@ QString UiKit::icon(const QString &name) const {
         {"check_box_outline_blank", 0xe835},
         {"receipt", 0xe8b0},        {"radio_button_checked", 0xe837},
         {"radio_button_unchecked", 0xe836},
+        {"card_giftcard", 0xe8f6},  {"feedback", 0xe87f},
+        {"devices", 0xe1b1},        {"system_update", 0xe62a},
+        {"file_download", 0xe2c4},  {"cloud_upload", 0xe2c3},
+        {"redeem", 0xe8b1},         {"add", 0xe145},
+        {"chat", 0xe0b7},
     };
     auto it = glyphs.constFind(name);
     return it == glyphs.constEnd() ? QString() : QString(QChar(*it));

@@ -33,4 +33,17 @@ void click(QQuickWindow &window, QQuickItem *item, double fx, double fy) {
     QTest::mouseClick(&window, Qt::LeftButton, Qt::NoModifier, at.toPoint());
 }
 
+bool reveal(QQuickItem *item) {
+    QQuickItem *flickable = item ? item->parentItem() : nullptr;
+    while (flickable && !flickable->inherits("QQuickFlickable"))
+        flickable = flickable->parentItem();
+    if (!flickable)
+        return false;
+    const qreal top = item->mapToItem(flickable, QPointF(0, 0)).y();
+    if (top >= 0 && top + item->height() <= flickable->height())
+        return false;
+    flickable->setProperty("contentY", flickable->property("contentY").toReal() + top - flickable->height() / 2);
+    return true;
+}
+
 } // namespace QuickItems

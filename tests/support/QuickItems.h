@@ -17,5 +17,8 @@ QQuickItem *find(QQuickItem *root, const Match &match);
 QList<QQuickItem *> findAll(QQuickItem *root, const Match &match);
 /// A user's click: pressed and released on the item's point at (fx, fy) of its size.
 void click(QQuickWindow &window, QQuickItem *item, double fx = 0.5, double fy = 0.5);
+/// Scrolls the nearest flickable around `item` so that the item stands in its middle when it lies
+/// outside the visible part; false when nothing had to move.
+bool reveal(QQuickItem *item);
 
 } // namespace QuickItems

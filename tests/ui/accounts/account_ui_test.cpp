@@ -140,6 +140,9 @@ TEST_P(AccountUi, RegisterFromTheUserTabAndEveryIdentifierLook) {
     click(named("tabButton1"));
     ASSERT_TRUE(waitUntil([&] { return named("menu_/user/account/switch") != nullptr; }, kWaitMs));
     settle();
+    // The row may lie below the fold of the user tab.
+    if (QuickItems::reveal(named("menu_/user/account/switch")))
+        settle();
     click(named("menu_/user/account/switch"));
     ASSERT_TRUE(waitForPath("/user/account/switch"));
     shoot("01-switch-nothing-known");

@@ -5,7 +5,7 @@
 #include "widgets/home/guide/GuideAction.h"
 #include "widgets/home/guide/GuideLogic.h"
 #include "widgets/home/guide/GuidePage.h"
-#include "widgets/home/mine/MinePage.h"
+#include "widgets/user/home/UserHomePage.h"
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/scaffold/ScaffoldAction.h"
 #include "widgets/home/scaffold/ScaffoldReducer.h"
@@ -326,7 +326,7 @@ TEST(Scaffold, TabPressesRefreshOnlyOnChangeButAlwaysRecheckTheHost) {
 TEST(Scaffold, ANewAccountRedrawsBothTabs) {
     ShellWorld w;
     w.nav.start("/home/scaffold?tab=1");
-    auto *mineStore = qobject_cast<MineStore *>(w.scaffold()->tab(1).store);
+    auto *mineStore = qobject_cast<UserHomeStore *>(w.scaffold()->tab(1).store);
     ASSERT_NE(mineStore, nullptr);
     EXPECT_EQ(mineStore->accountTitle(), "设备账号");
     w.setUser({{"email", "a@example.com"}, {"flow_cycle_left_text", "10.00GB"}});

@@ -1,5 +1,0 @@
-#include "MineReducer.h"
-
-Reducer<MineState> buildMineReducer() {
-    return Reducer<MineState>().followSession(&MineState::session);
-}

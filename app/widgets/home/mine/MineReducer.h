@@ -1,6 +1,0 @@
-#pragma once
-
-#include "MineState.h"
-#include "framework/Reducer.h"
-
-Reducer<MineState> buildMineReducer();

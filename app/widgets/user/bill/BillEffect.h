@@ -1,0 +1,6 @@
+#pragma once
+
+#include "BillState.h"
+#include "framework/Effect.h"
+
+Effect<BillListState> buildBillEffect();

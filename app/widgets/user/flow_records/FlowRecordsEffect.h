@@ -1,0 +1,6 @@
+#pragma once
+
+#include "FlowRecordsState.h"
+#include "framework/Effect.h"
+
+Effect<FlowRecordsState> buildFlowRecordsEffect();

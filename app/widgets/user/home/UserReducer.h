@@ -1,0 +1,6 @@
+#pragma once
+
+#include "UserState.h"
+#include "framework/Reducer.h"
+
+Reducer<UserState> buildUserReducer();

@@ -1,0 +1,6 @@
+#pragma once
+
+#include "InviteState.h"
+#include "framework/Effect.h"
+
+Effect<InviteState> buildInviteEffect();

@@ -1,0 +1,227 @@
+// The user centre in the real root view, offscreen, against the reference service in-process:
+// "我的" → the bell → messages → one read → back, and the bell counts one less; the filter, the
+// rights and traffic records, device management, feedback with a picture that reaches the service,
+// and the version and download dialogs. Each is saved as a screenshot in both themes.
+
+#include "DevServer.h"
+#include "routers/Navigator.h"
+#include "session/Session.h"
+#include "support/ClientUi.h"
+#include "support/QuickItems.h"
+#include "support/TestService.h"
+#include "ui/OverlayModels.h"
+#include "widgets/user/feedback/FeedbackPage.h"
+
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = ClientUi::waitMs;
+
+struct UserUi : ::testing::TestWithParam<bool> {
+    static void SetUpTestSuite() { server = startTestService(); }
+    static void TearDownTestSuite() { server.reset(); }
+    void SetUp() override {
+        ASSERT_NE(server, nullptr);
+        server->reset();
+        server->clearFaults();
+        ui = std::make_unique<ClientUi>(server->baseUrl(), GetParam());
+    }
+    void TearDown() override { ui.reset(); }
+
+    Navigator *nav() const { return ui->nav(); }
+    DialogModel *dialogs() const { return ui->dialogs(); }
+    qint64 unread() const { return ui->root->env().session->value().unreadCount.value_or(-1); }
+    QQuickItem *named(const QString &name) const { return ui->named(name); }
+    QString textOf(const QString &name) const { return ui->textOf(name); }
+    bool settle() { return ui->settle(); }
+    bool waitForPath(const QString &path) { return ui->waitForPath(path); }
+    bool waitFor(const QString &name) { return ui->waitFor(name); }
+    void click(QQuickItem *item) {
+        ASSERT_NE(item, nullptr);
+        ui->click(item);
+    }
+    QString shoot(const QString &name) {
+        const QString file =
+            QStringLiteral(POMAREL_SCREENSHOT_DIR "/user-%1-%2.png").arg(name, GetParam() ? "dark" : "light");
+        const QString error = ui->shoot(file);
+        EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+        return file;
+    }
+    /// What a QR decoder (zbarimg) reads from a saved screen; empty when it finds no code.
+    static QString decode(const QString &file) {
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), file});
+        if (!zbar.waitForFinished(30000) || zbar.exitCode() != 0)
+            return {};
+        return QString::fromUtf8(zbar.readAllStandardOutput()).trimmed();
+    }
+    /// Scrolls the user home so the row shows, then clicks it.
+    void clickRow(const QString &name) {
+        QQuickItem *item = named(name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        if (QuickItems::reveal(item))
+            settle();
+        click(item);
+    }
+    bool openUserTab() {
+        if (!ui->openScaffold())
+            return false;
+        ui->click(named("tabButton1"));
+        return waitFor("bell");
+    }
+    void closeDialog(const QString &key) {
+        dialogs()->press(dialogs()->topId(), key);
+        waitUntil([&] { return dialogs()->openCount() == 0; }, kWaitMs);
+        settle();
+    }
+
+    static std::unique_ptr<DevServer> server;
+    std::unique_ptr<ClientUi> ui;
+};
+std::unique_ptr<DevServer> UserUi::server;
+
+} // namespace
+
+TEST_P(UserUi, ReadingAMessageLowersTheBellByOne) {
+    ASSERT_TRUE(openUserTab());
+    ASSERT_TRUE(waitUntil([&] { return !textOf("badgeText").isEmpty(); }, kWaitMs));
+    const qint64 before = unread();
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(textOf("badgeText"), QString::number(before));
+    shoot("01-home-signed-in");
+
+    click(named("bell"));
+    ASSERT_TRUE(waitForPath("/user/message"));
+    ASSERT_TRUE(waitFor("message_0"));
+    EXPECT_EQ(textOf("allReadButton"), QStringLiteral("全部已读(%1)").arg(before));
+    shoot("02-messages");
+
+    // Only unread ones, then the first of them read.
+    auto firstRowUnread = [&] {
+        QQuickItem *row = named("message_0");
+        QQuickItem *dot = row ? QuickItems::find(row, [](QQuickItem *i) { return i->objectName() == "unreadDot"; })
+                              : nullptr;
+        return dot && dot->isVisible();
+    };
+    click(named("unreadSwitch"));
+    ASSERT_TRUE(waitUntil(firstRowUnread, kWaitMs));
+    settle();
+    shoot("03-messages-only-unread");
+    click(named("message_0"));
+    ASSERT_TRUE(waitUntil([&] { return unread() == before - 1; }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return !firstRowUnread(); }, kWaitMs));
+    EXPECT_EQ(textOf("allReadButton"), QStringLiteral("全部已读(%1)").arg(before - 1));
+    settle();
+    shoot("04-messages-one-read");
+
+    nav()->back();
+    ASSERT_TRUE(waitForPath("/home/scaffold"));
+    EXPECT_EQ(textOf("badgeText"), QString::number(before - 1));
+}
+
+TEST_P(UserUi, RecordsDevicesAndTheDialogs) {
+    ASSERT_TRUE(openUserTab());
+    clickRow("menu_/user/bill");
+    ASSERT_TRUE(waitForPath("/user/bill"));
+    ASSERT_TRUE(waitFor("bill_0"));
+    click(named("bill_1"));
+    settle();
+    shoot("05-bills");
+
+    click(named("flowRecordsButton"));
+    ASSERT_TRUE(waitForPath("/user/flow-records"));
+    ASSERT_TRUE(waitFor("day_0"));
+    click(QuickItems::find(named("day_0"), [](QQuickItem *i) { return i->inherits("QQuickMouseArea"); }));
+    settle();
+    shoot("06-flow-records");
+    nav()->back();
+    ASSERT_TRUE(waitForPath("/user/bill"));
+    nav()->back();
+    ASSERT_TRUE(waitForPath("/home/scaffold"));
+
+    clickRow("menu_/user/device-management");
+    ASSERT_TRUE(waitForPath("/user/device-management"));
+    shoot("07-device-management");
+    nav()->back();
+    ASSERT_TRUE(waitForPath("/home/scaffold"));
+
+    clickRow("menu_/user/invite");
+    ASSERT_TRUE(waitForPath("/user/invite"));
+    EXPECT_FALSE(textOf("inviteCode").isEmpty());
+    click(named("copyInviteButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
+    settle();
+    shoot("08-invite-copied");
+    closeDialog("");
+    // The poster's code reads back as the invitation link.
+    EXPECT_EQ(decode(shoot("09-invite")), ui->root->env().session->value().imageTexts.value("invite_link_raw_text").toString());
+    nav()->back();
+    ASSERT_TRUE(waitForPath("/home/scaffold"));
+
+    clickRow("row_版本更新");
+    ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
+    settle();
+    shoot("10-version-dialog");
+    closeDialog("no");
+
+    clickRow("row_下载移动端");
+    ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
+    settle();
+    EXPECT_EQ(decode(shoot("11-download-dialog")), server->baseUrl() + "/pages/downloads");
+    closeDialog("yes");
+
+    // Signed out (no e-mail): the card and the signed-in rows go.
+    ui->root->env().session->update([](SessionData &d) {
+        QVariantMap user = d.local.value("user").toMap();
+        user.remove("email");
+        d.local.insert("user", user);
+    });
+    ASSERT_TRUE(waitUntil([&] { return named("menu_/user/bill") == nullptr; }, kWaitMs));
+    EXPECT_EQ(named("userCardSlot"), nullptr);
+    EXPECT_NE(named("menu_/misc/faq"), nullptr);
+    settle();
+    shoot("12-home-not-signed-in");
+}
+
+TEST_P(UserUi, FeedbackWithAPictureArrivesWithItsAddress) {
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("screen.png");
+    QImage image(1600, 900, QImage::Format_RGB32);
+    image.fill(QColor("#3A7BD5"));
+    ASSERT_TRUE(image.save(picture));
+
+    ASSERT_TRUE(openUserTab());
+    clickRow("menu_/user/feedback");
+    ASSERT_TRUE(waitForPath("/user/feedback"));
+    shoot("13-feedback-empty");
+
+    auto *store = qobject_cast<FeedbackStore *>(nav()->top()->findChild<FeedbackStore *>());
+    ASSERT_NE(store, nullptr);
+    // The file chooser hands its files to the page like this.
+    store->imagesPicked({QUrl::fromLocalFile(picture)});
+    ASSERT_TRUE(waitUntil([&] { return store->images().size() == 1 && !store->isUploadingImage(); }, kWaitMs));
+    const QString address = store->images()[0].toMap().value("url").toString();
+    EXPECT_TRUE(address.startsWith(server->baseUrl() + "/uploads/")) << address.toStdString();
+    store->chooseType(2);
+    store->editContent("连接经常断开");
+    settle();
+    shoot("14-feedback-with-image");
+
+    const qint64 before = unread();
+    click(named("submitButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
+    settle();
+    shoot("15-feedback-submitted");
+    EXPECT_EQ(unread(), before + 1);
+    EXPECT_EQ(server->lastFeedbackImages(), QStringList{address});
+    closeDialog("yes");
+    ASSERT_TRUE(waitForPath("/home/scaffold"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, UserUi, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "dark" : "light"; });
