@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         texts << value;
     TemplateRenderer::render(tpl, values, TemplateRenderer::Syntax::json, {{QStringLiteral("list"), texts}});
     if (const std::optional<QString> lines = TemplateRenderer::render(tpl, values, TemplateRenderer::Syntax::configLine)) {
-        fuzz::check(lines->count(QLatin1Char('\n')) == tpl.count(QLatin1Char('\n')), "no value adds a line", *lines);
-        fuzz::check(lines->count(QLatin1Char('#')) == tpl.count(QLatin1Char('#')), "no value adds a comment", *lines);
+        // A part left out, or its markers ("{{ #name }}"), take lines and '#' away; a value never adds one.
+        fuzz::check(lines->count(QLatin1Char('\n')) <= tpl.count(QLatin1Char('\n')), "no value adds a line", *lines);
+        fuzz::check(lines->count(QLatin1Char('#')) <= tpl.count(QLatin1Char('#')), "no value adds a comment", *lines);
     }
 
     // Every value, placed in a JSON template, is that string and nothing more.
