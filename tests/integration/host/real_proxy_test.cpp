@@ -430,7 +430,7 @@ protected:
         }
         ASSERT_TRUE(root.isValid());
         QDir().mkpath(root.filePath("data"));
-        ASSERT_EQ(mount({"-t", "tmpfs", "-o", "size=1m,mode=0700", "tmpfs", root.filePath("data")}), 0);
+        ASSERT_EQ(mount({"-t", "tmpfs", "-o", "size=4m,mode=0700", "tmpfs", root.filePath("data")}), 0);
         RealProxyTest::SetUp();
     }
     void TearDown() override {
