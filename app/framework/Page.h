@@ -14,6 +14,19 @@ template <class S, class C> struct Connector {
     std::function<S(const S &, const C &)> set;
 };
 
+/// The connector of a component kept as one member of the page state.
+template <class S, class C> Connector<S, C> memberConnector(C S::*member) {
+    return {
+        .get = [member](const S &s) { return s.*member; },
+        .set =
+            [member](const S &s, const C &c) {
+                S next = s;
+                next.*member = c;
+                return next;
+            },
+    };
+}
+
 /// Maps the rows of a list in the page state to row components by item kind ("item", "group", …).
 /// Row reducers see every action of the page, so they compare the id in the payload with their own.
 template <class S, class Row> struct ListAdapter {

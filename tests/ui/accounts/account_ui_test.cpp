@@ -185,7 +185,7 @@ TEST_P(AccountUi, RegisterFromTheUserTabAndEveryIdentifierLook) {
     dialogs()->press(dialogs()->topId(), "yes");
     ASSERT_TRUE(waitForPath("/home/scaffold"));
     // The user card shows the new account, without any reload of its own.
-    QQuickItem *title = named("accountTitle");
+    QQuickItem *title = named("userInfoEmail");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), "fresh.user@example.com");
     shoot("06-user-card-after-switch");

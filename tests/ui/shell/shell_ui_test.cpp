@@ -305,16 +305,15 @@ TEST_P(ShellUi, TheAccountCardShowsTheFiguresOfACheckInAtOnce) {
     QObject *nodeTab = store->property("nodeTabStore").value<QObject *>();
     ASSERT_NE(nodeTab, nullptr);
     DialogModel *dialogs = run.root->uiKit()->dialogs();
-    auto flowLine = [&] {
-        for (const QString &text : shownTexts(run.view.rootObject()))
-            if (text.contains("已用"))
-                return text;
-        return QString();
+    // The plan time on the user tab's account card: a check-in adds a day.
+    auto timeLine = [&] {
+        QQuickItem *line = run.find("userInfoVipTime");
+        return line && line->isVisible() ? line->property("text").toString() : QString();
     };
     // The card exists before the check-in.
     run.click(run.find("tabButton1"));
     run.settle();
-    const QString before = flowLine();
+    const QString before = timeLine();
     ASSERT_FALSE(before.isEmpty());
     run.click(run.find("tabButton0"));
     run.settle();
@@ -327,12 +326,11 @@ TEST_P(ShellUi, TheAccountCardShowsTheFiguresOfACheckInAtOnce) {
     ASSERT_TRUE(waitUntil([&] { return dialogs->openCount() == 1 && dialogs->openSpecs().first().title == "签到成功！"; },
                           kWaitMs));
     dialogs->closeTop();
-    const QString expected =
-        run.global()->localData().value("user").toMap().value("flow_cycle_info_text").toString().remove("本周期流量: ");
-    ASSERT_NE(expected, before) << "the check-in adds traffic";
+    const QString expected = run.global()->localData().value("user").toMap().value("vip_time_text").toString();
+    ASSERT_NE(expected, before) << "the check-in adds time";
     run.click(run.find("tabButton1"));
     run.settle();
-    EXPECT_EQ(flowLine(), expected);
+    EXPECT_EQ(timeLine(), expected);
     run.shoot("15-mine-after-check-in", dark());
 
     // A custom header without an icon holds the notification bell.

@@ -328,9 +328,9 @@ TEST(Scaffold, ANewAccountRedrawsBothTabs) {
     w.nav.start("/home/scaffold?tab=1");
     auto *mineStore = qobject_cast<UserHomeStore *>(w.scaffold()->tab(1).store);
     ASSERT_NE(mineStore, nullptr);
-    EXPECT_EQ(mineStore->accountTitle(), "设备账号");
+    EXPECT_EQ(mineStore->userInfo()->email(), "");
     w.setUser({{"email", "a@example.com"}, {"flow_cycle_left_text", "10.00GB"}});
-    EXPECT_EQ(mineStore->accountTitle(), "a@example.com");
+    EXPECT_EQ(mineStore->userInfo()->email(), "a@example.com");
     EXPECT_EQ(w.scaffold()->findChild<ScaffoldStore *>()->trafficLine(), "剩余10.00GB");
 }
 

@@ -38,17 +38,8 @@ UserAccountSwitchPage::UserAccountSwitchPage(const Env &env, bool bindMode)
     , m_fields(state().regForm.fields) {
     // The page owns the fields its state points at.
     m_fields->setParent(this);
-    addComponent<RegFormState>(
-        Connector<SwitchState, RegFormState>{
-            .get = [](const SwitchState &s) { return s.regForm; },
-            .set =
-                [](const SwitchState &s, const RegFormState &form) {
-                    SwitchState next = s;
-                    next.regForm = form;
-                    return next;
-                },
-        },
-        buildRegFormReducer(), buildRegFormEffect());
+    addComponent<RegFormState>(memberConnector(&SwitchState::regForm), buildRegFormReducer(),
+                               buildRegFormEffect());
 }
 
 AccountFormStore::AccountFormStore(UserAccountSwitchPage *page)

@@ -36,17 +36,8 @@ ProductHomePage::ProductHomePage(const Env &env, const RouteParams &params)
                          buildProductEffect()) {
     // The page owns the field its state points at.
     state().userInfo.redeemCodeField->setParent(this);
-    addComponent<UserInfoState>(
-        Connector<ProductState, UserInfoState>{
-            .get = [](const ProductState &s) { return s.userInfo; },
-            .set =
-                [](const ProductState &s, const UserInfoState &card) {
-                    ProductState next = s;
-                    next.userInfo = card;
-                    return next;
-                },
-        },
-        buildUserInfoReducer(), buildUserInfoEffect());
+    addComponent<UserInfoState>(memberConnector(&ProductState::userInfo), buildUserInfoReducer(),
+                                buildUserInfoEffect());
 }
 
 namespace ProductRows {

@@ -4,13 +4,28 @@
 #include "UserEffect.h"
 #include "UserReducer.h"
 #include "build_config.h"
+#include "common/Env.h"
 #include "common/Kplatform.h"
 #include "common/Tools.h"
+#include "session/Session.h"
 
 #include <QUrl>
 
+namespace {
+
+UserState initialState(const Env &env) {
+    UserState s;
+    s.userInfo = initialUserInfo(env.settings, env.session ? env.session->value() : SessionData{}, QString());
+    return s;
+}
+
+} // namespace
+
 UserHomePage::UserHomePage(const Env &env, const RouteParams &)
-    : Page<UserState>(env, UserState{}, buildUserReducer(), buildUserEffect()) {}
+    : Page<UserState>(env, initialState(env), buildUserReducer(), buildUserEffect()) {
+    addComponent<UserInfoState>(memberConnector(&UserState::userInfo), buildUserInfoReducer(),
+                                buildUserInfoEffect());
+}
 
 namespace UserHomeLook {
 
@@ -86,25 +101,6 @@ QString badgeText(qint64 unread) {
     if (unread <= 0)
         return {};
     return unread > 99 ? QStringLiteral("99+") : QString::number(unread);
-}
-
-QString accountTitle(const QVariantMap &user) {
-    const QString email = text(user, "email");
-    return email.isEmpty() ? QStringLiteral("设备账号") : email;
-}
-
-QVariantList planLines(const QVariantMap &user) {
-    QVariantList lines;
-    const std::pair<const char *, const char *> fields[] = {
-        {"当前套餐", "vip_level_name"}, {"套餐时长", "vip_time_text"}, {"本期流量", "flow_cycle_info_text"}};
-    for (const auto &[label, key] : fields) {
-        QString value = text(user, key);
-        // The traffic summary names itself; the label says it already.
-        value.remove(QStringLiteral("本周期流量: "));
-        if (!value.isEmpty())
-            lines << QVariantMap{{"label", QString::fromUtf8(label)}, {"value", value}};
-    }
-    return lines;
 }
 
 QString iconGlyph(const QString &menuIcon) {
@@ -234,10 +230,9 @@ bool openableAddress(const QString &address) {
 
 } // namespace UserHomeLook
 
-QString UserHomeStore::accountSubtitle() const {
-    const QString id = state().session.userString(QStringLiteral("user_id"));
-    return id.isEmpty() ? QStringLiteral("正在获取账号信息…") : QStringLiteral("ID: ") + id;
-}
+UserHomeStore::UserHomeStore(UserHomePage *page)
+    : StoreOf(page)
+    , m_userInfo(new UserInfoCardModel(page, [page] { return page->state().userInfo; }, this)) {}
 
 QString UserHomeStore::serverTime() const {
     return Tools::getStringValue(state().session.imageTexts, {QStringLiteral("server_time")});

@@ -5,6 +5,7 @@
 #include "framework/PageStore.h"
 #include "platform/UiServices.h"
 #include "routers/Router.h"
+#include "widgets/store/user_info/UserInfoComponent.h"
 
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -27,10 +28,6 @@ namespace UserHomeLook {
 bool signedIn(const QVariantMap &user);
 /// The bell's badge: empty for no unread message, "99+" above 99.
 QString badgeText(qint64 unread);
-/// The account line of the interim card: the e-mail, or "设备账号".
-QString accountTitle(const QVariantMap &user);
-/// [{label, value}] of the plan: level, time and traffic; lines without a value are left out.
-QVariantList planLines(const QVariantMap &user);
 /// The menu cards in order, each {key, rows}; a card without rows is left out. A row is
 /// {kind, icon, title, hint, hintSpace, gift, giftText, arrow, redDot, action, route, entry}
 /// where action is "route", "entry", "about", "version" or "download".
@@ -55,22 +52,18 @@ class UserHomeStore : public StoreOf<UserHomePage> {
     Q_PROPERTY(bool signedIn READ signedIn NOTIFY changed)
     Q_PROPERTY(bool bellVisible READ bellVisible NOTIFY changed)
     Q_PROPERTY(QString badgeText READ badgeText NOTIFY changed)
-    Q_PROPERTY(QString accountTitle READ accountTitle NOTIFY changed)
-    Q_PROPERTY(QString accountSubtitle READ accountSubtitle NOTIFY changed)
-    Q_PROPERTY(QVariantList planLines READ planLines NOTIFY changed)
+    Q_PROPERTY(UserInfoCardModel *userInfo READ userInfo CONSTANT)
     Q_PROPERTY(QVariantList cards READ cards NOTIFY changed)
     Q_PROPERTY(QString serverTime READ serverTime NOTIFY changed)
     Q_PROPERTY(int refreshEnds READ refreshEnds NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
 public:
-    using StoreOf::StoreOf;
+    explicit UserHomeStore(UserHomePage *page);
     bool signedIn() const { return UserHomeLook::signedIn(state().session.user()); }
     bool bellVisible() const { return state().session.visible(QStringLiteral("mine_entry_message")); }
     QString badgeText() const { return UserHomeLook::badgeText(state().session.unreadCount.value_or(0)); }
-    QString accountTitle() const { return UserHomeLook::accountTitle(state().session.user()); }
-    QString accountSubtitle() const;
-    QVariantList planLines() const { return UserHomeLook::planLines(state().session.user()); }
+    UserInfoCardModel *userInfo() const { return m_userInfo; }
     QVariantList cards() const { return UserHomeLook::cards(state().session); }
     QString serverTime() const;
     int refreshEnds() const { return state().refreshEnds; }
@@ -82,4 +75,7 @@ public:
     Q_INVOKABLE void pressBell();
     Q_INVOKABLE void pullToRefresh();
     Q_INVOKABLE void toggleTheme();
+
+private:
+    UserInfoCardModel *m_userInfo;
 };

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls.Basic
 import Pomarel.Ui
+import Pomarel.Store
 import Pomarel.User
 
 // "我的": the account card, the menu cards the service switches, the bell; pull down to refresh.
@@ -69,13 +70,13 @@ Rectangle {
             bottomPadding: 50
             spacing: 10
 
-            // The account card's slot: one component, so another card can take its place.
+            // The account card, the same one the store shows.
             Loader {
                 objectName: "userCardSlot"
                 active: view.store.signedIn
                 visible: active
                 width: body.width
-                sourceComponent: InterimUserCard { store: view.store }
+                sourceComponent: UserInfoCard { card: view.store.userInfo }
             }
 
             Repeater {
