@@ -17,6 +17,7 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -104,8 +105,9 @@ TEST_P(UserUi, ReadingAMessageLowersTheBellByOne) {
     // Only unread ones, then the first of them read.
     auto firstRowUnread = [&] {
         QQuickItem *row = named("message_0");
-        QQuickItem *dot = row ? QuickItems::find(row, [](QQuickItem *i) { return i->objectName() == "unreadDot"; })
-                              : nullptr;
+        QQuickItem *dot =
+            row ? QuickItems::find(row, [](QQuickItem *i) { return i->objectName() == "unreadDot"; })
+                : nullptr;
         return dot && dot->isVisible();
     };
     click(named("unreadSwitch"));
@@ -159,7 +161,8 @@ TEST_P(UserUi, RecordsDevicesAndTheDialogs) {
     shoot("08-invite-copied");
     closeDialog("");
     // The poster's code reads back as the invitation link.
-    EXPECT_EQ(decode(shoot("09-invite")), ui->root->env().session->value().imageTexts.value("invite_link_raw_text").toString());
+    EXPECT_EQ(decode(shoot("09-invite")),
+              ui->root->env().session->value().imageTexts.value("invite_link_raw_text").toString());
     nav()->back();
     ASSERT_TRUE(waitForPath("/home/scaffold"));
 
@@ -204,7 +207,8 @@ TEST_P(UserUi, FeedbackWithAPictureArrivesWithItsAddress) {
     ASSERT_NE(store, nullptr);
     // The file chooser hands its files to the page like this.
     store->imagesPicked({QUrl::fromLocalFile(picture)});
-    ASSERT_TRUE(waitUntil([&] { return store->images().size() == 1 && !store->isUploadingImage(); }, kWaitMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return store->images().size() == 1 && !store->isUploadingImage(); }, kWaitMs));
     const QString address = store->images()[0].toMap().value("url").toString();
     EXPECT_TRUE(address.startsWith(server->baseUrl() + "/uploads/")) << address.toStdString();
     store->chooseType(2);
@@ -221,6 +225,61 @@ TEST_P(UserUi, FeedbackWithAPictureArrivesWithItsAddress) {
     EXPECT_EQ(server->lastFeedbackImages(), QStringList{address});
     closeDialog("yes");
     ASSERT_TRUE(waitForPath("/home/scaffold"));
+}
+
+// Every screen of the user centre and the store at the window's smallest and largest size: no
+// text runs past the window's right edge (unless something clips it on the way), and each is
+// saved for a look.
+TEST_P(UserUi, TheScreensFitTheSmallestAndTheLargestWindow) {
+    const auto overflowing = [&](int width) {
+        QStringList found;
+        for (QQuickItem *i : QuickItems::findAll(ui->view.contentItem(), [](QQuickItem *i) {
+                 return i->inherits("QQuickText") && !i->property("text").toString().isEmpty();
+             })) {
+            bool shown = true, clipped = false;
+            for (QQuickItem *a = i; a; a = a->parentItem()) {
+                shown = shown && a->isVisible() && a->opacity() > 0;
+                clipped = clipped || (a != i && a->clip());
+            }
+            const QRectF box = i->mapRectToScene(QRectF(0, 0, i->width(), i->height()));
+            if (shown && !clipped && box.left() < width && box.right() > width + 1)
+                found << i->property("text").toString();
+        }
+        return found;
+    };
+    ASSERT_TRUE(openUserTab());
+    const struct {
+        QString route, name;
+    } screens[] = {{"", "user-home"},
+                   {"/user/message", "messages"},
+                   {"/user/bill", "bills"},
+                   {"/user/flow-records", "flow-records"},
+                   {"/user/feedback", "feedback"},
+                   {"/user/invite", "invite"},
+                   {"/product/home", "store"},
+                   {"/product/compare", "compare"}};
+    for (const QSize size : {QSize(480, 650), QSize(672, 1120)}) {
+        ui->view.resize(size);
+        settle();
+        for (const auto &screen : screens) {
+            SCOPED_TRACE((screen.name + QStringLiteral(" at %1x%2").arg(size.width()).arg(size.height()))
+                             .toStdString());
+            std::optional<QCoro::Task<QVariant>> open;
+            if (!screen.route.isEmpty()) {
+                open.emplace(nav()->jump(screen.route));
+                ASSERT_TRUE(waitForPath(screen.route));
+            }
+            waitUntil([] { return false; }, 1500); // the page's first answers
+            settle();
+            EXPECT_EQ(ui->view.width(), size.width());
+            EXPECT_EQ(overflowing(size.width()), QStringList());
+            shoot(QStringLiteral("20-%1-%2x%3").arg(screen.name).arg(size.width()).arg(size.height()));
+            if (open) {
+                nav()->back();
+                ASSERT_TRUE(waitForPath("/home/scaffold"));
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, UserUi, ::testing::Values(false, true),
