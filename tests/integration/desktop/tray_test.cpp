@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QMap>
 #include <QMenu>
 #include <QProcess>
 #include <QScreen>
@@ -50,6 +51,23 @@ void click(QPoint at, int button) {
     ASSERT_EQ(xdotool.exitCode(), 0) << xdotool.readAllStandardError().toStdString();
 }
 
+/// Where trayer's panel is on the screen, as the X server reports it now (trayer's panel window has
+/// the class name "panel"); empty while there is none.
+QRect trayerPanel() {
+    QProcess xdotool;
+    xdotool.start(QStringLiteral("xdotool"),
+                  {"search", "--classname", "^panel$", "getwindowgeometry", "--shell", "%1"});
+    if (!xdotool.waitForFinished(10000) || xdotool.exitCode() != 0)
+        return {};
+    QMap<QString, int> values;
+    for (const QString &line : QString::fromUtf8(xdotool.readAllStandardOutput()).split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq > 0)
+            values.insert(line.left(eq), line.mid(eq + 1).toInt());
+    }
+    return QRect(values.value("X"), values.value("Y"), values.value("WIDTH"), values.value("HEIGHT"));
+}
+
 /// The host's tray and window as the program builds them, with App's tray menu on them.
 struct Desktop {
     TestWorld world;
@@ -74,64 +92,64 @@ TEST(TrayOnXEmbedHost, TheIconShowsClicksReachItAndTheStateChangesItsLook) {
     ASSERT_TRUE(waitUntil([] { return QSystemTrayIcon::isSystemTrayAvailable(); }, 15000)) << "no tray host";
     Desktop d;
     ASSERT_TRUE(d.tray.isShown());
-    // Embedded: the host gave the icon its place on the screen.
-    ASSERT_TRUE(waitUntil([&] { return d.tray.trayIcon()->geometry().width() > 0; }, 15000));
+    // Embedded: the host gave the icon its place on the screen, inside trayer's panel. (The icon has
+    // a size of its own before that, at the screen's corner, so a size alone tells nothing.)
+    QRect panel;
+    ASSERT_TRUE(waitUntil([&] {
+        panel = trayerPanel();
+        const QRect at = d.tray.trayIcon()->geometry();
+        return !at.isEmpty() && panel.contains(at);
+    }, 15000)) << "icon at " << d.tray.trayIcon()->geometry().x() << "," << d.tray.trayIcon()->geometry().y()
+               << ", trayer's panel at " << panel.x() << "," << panel.y() << " " << panel.width() << "x"
+               << panel.height();
     const QRect icon = d.tray.trayIcon()->geometry();
     waitUntil([] { return false; }, 500); // let the host paint the embedded icon
     saveScreen("xembed-disconnected");
     const QImage off = screen(icon).toImage();
 
-    // Pointer clicks through xdotool do not reach the icon trayer embeds under Xvfb yet (the
-    // click lands, no activation comes back): the click checks run only where they are known to
-    // work, POMAREL_TRAY_CLICKS=1.
-    if (qEnvironmentVariable("POMAREL_TRAY_CLICKS") == QLatin1String("1")) {
-        // A left click shows the hidden window.
-        ASSERT_FALSE(d.window.isVisible());
-        click(icon.center(), 1);
-        EXPECT_TRUE(waitUntil([&] { return d.window.isVisible(); }, 10000))
-            << "left click did not show the window";
-        d.window.hide();
+    // A left click shows the hidden window.
+    ASSERT_FALSE(d.window.isVisible());
+    click(icon.center(), 1);
+    EXPECT_TRUE(waitUntil([&] { return d.window.isVisible(); }, 10000))
+        << "left click did not show the window";
+    d.window.hide();
 
-        // A right click opens the menu with the tray's entries.
-        d.tray.setContextMenu(DesktopTrayMenu::buildMenu({
-            .vpnIsOpen = false,
-            .localData = {{"selectedProxyMode", 1},
-                          {"selectedNode", QVariantMap{{"node_id", 7}, {"name", "东京 01"}}},
-                          {"user", QVariantMap{{"email", "user@example.com"}}}},
-            .unreadCount = 3,
-        }));
-        click(icon.center(), 3);
-        ASSERT_TRUE(waitUntil([&] { return d.tray.menu()->isVisible(); }, 10000))
-            << "right click opened no menu";
-        waitUntil([] { return false; }, 300);
-        saveScreen("xembed-menu");
-        QStringList labels;
-        for (const QAction *action : d.tray.menu()->actions()) {
-            if (!action->isSeparator())
-                labels << action->text();
-        }
-        EXPECT_EQ(labels.first(), "Pomarel：已断开");
-        EXPECT_TRUE(labels.contains("点击连接"));
-        EXPECT_TRUE(labels.contains("节点：东京 01"));
-        EXPECT_TRUE(labels.contains("智能代理(推荐)"));
-        EXPECT_TRUE(labels.contains("未读消息：3"));
-        EXPECT_EQ(labels.mid(labels.size() - 2), QStringList({"显示主界面", "退出"}));
-
-        // Picking an entry with the pointer reaches App by its key.
-        QSignalSpy picked(&d.tray, &TrayService::menuItemClicked);
-        QAction *show = d.tray.menu()->actions().at(d.tray.menu()->actions().size() - 2);
-        click(d.tray.menu()->mapToGlobal(d.tray.menu()->actionGeometry(show).center()), 1);
-        ASSERT_TRUE(waitUntil([&] { return picked.count() == 1; }, 10000));
-        EXPECT_EQ(picked.at(0).at(0).toString(), "show_window");
+    // A right click opens the menu with the tray's entries.
+    d.tray.setContextMenu(DesktopTrayMenu::buildMenu({
+        .vpnIsOpen = false,
+        .localData = {{"selectedProxyMode", 1},
+                      {"selectedNode", QVariantMap{{"node_id", 7}, {"name", "东京 01"}}},
+                      {"user", QVariantMap{{"email", "user@example.com"}}}},
+        .unreadCount = 3,
+    }));
+    click(icon.center(), 3);
+    ASSERT_TRUE(waitUntil([&] { return d.tray.menu()->isVisible(); }, 10000))
+        << "right click opened no menu";
+    waitUntil([] { return false; }, 300);
+    saveScreen("xembed-menu");
+    QStringList labels;
+    for (const QAction *action : d.tray.menu()->actions()) {
+        if (!action->isSeparator())
+            labels << action->text();
     }
+    EXPECT_EQ(labels.first(), "Pomarel：已断开");
+    EXPECT_TRUE(labels.contains("点击连接"));
+    EXPECT_TRUE(labels.contains("节点：东京 01"));
+    EXPECT_TRUE(labels.contains("智能代理(推荐)"));
+    EXPECT_TRUE(labels.contains("未读消息：3"));
+    EXPECT_EQ(labels.mid(labels.size() - 2), QStringList({"显示主界面", "退出"}));
 
-    // Connected: App's own picture on the tray, and the state on the tooltip. (Whether trayer
-    // repaints the embedded icon on screen is checked with the clicks, see above.)
+    // Picking an entry with the pointer reaches App by its key.
+    QSignalSpy picked(&d.tray, &TrayService::menuItemClicked);
+    QAction *show = d.tray.menu()->actions().at(d.tray.menu()->actions().size() - 2);
+    click(d.tray.menu()->mapToGlobal(d.tray.menu()->actionGeometry(show).center()), 1);
+    ASSERT_TRUE(waitUntil([&] { return picked.count() == 1; }, 10000));
+    EXPECT_EQ(picked.at(0).at(0).toString(), "show_window");
+
+    // Connected: App's own picture on the tray, as trayer shows it, and the state on the tooltip.
     d.tray.setConnected(true);
     EXPECT_EQ(d.tray.trayIcon()->toolTip(), "Pomarel - V1.0\n已连接");
-    if (qEnvironmentVariable("POMAREL_TRAY_CLICKS") == QLatin1String("1")) {
-        EXPECT_TRUE(waitUntil([&] { return screen(icon).toImage() != off; }, 5000)) << "the icon looks the same";
-    }
+    EXPECT_TRUE(waitUntil([&] { return screen(icon).toImage() != off; }, 5000)) << "the icon looks the same";
     saveScreen("xembed-connected");
     d.tray.setConnected(false);
     EXPECT_EQ(d.tray.trayIcon()->toolTip(), "Pomarel - V1.0\n已断开");
