@@ -9,6 +9,9 @@ void RowListModel::setRows(const QList<QVariantMap> &rows) {
     const QString key = QString::fromUtf8(m_keyRole);
     const qsizetype common = std::min(rows.size(), m_rows.size());
     for (qsizetype i = 0; i < common; ++i) {
+        // A row handed back unchanged is the same shared map: nothing to look up.
+        if (rows[i].isSharedWith(m_rows[i]))
+            continue;
         if (rows[i].value(key) != m_rows[i].value(key)) {
             beginResetModel();
             m_rows = rows;
@@ -19,7 +22,7 @@ void RowListModel::setRows(const QList<QVariantMap> &rows) {
     }
     const qsizetype oldSize = m_rows.size();
     for (qsizetype i = 0; i < common; ++i) {
-        if (rows[i] != m_rows[i]) {
+        if (!rows[i].isSharedWith(m_rows[i]) && rows[i] != m_rows[i]) {
             m_rows[i] = rows[i];
             emit dataChanged(index(int(i)), index(int(i)));
         }

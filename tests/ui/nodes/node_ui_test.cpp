@@ -177,7 +177,7 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     // Every row measured (the demo nodes point at a closed loopback port), and one picked.
     Page<NodeState> *page = nodePage();
     ASSERT_TRUE(
-        waitUntil([&] { return page->state().findItem(101)->item.value("delay").isValid(); }, kWaitMs));
+        waitUntil([&] { return page->state().findItem(101)->delay.isValid(); }, kWaitMs));
     page->dispatch(ItemActionCreator::pressItem(page->state().findItem(101)->item));
     page->dispatch(ItemActionCreator::netCollectingItem(102, true));
     settle();

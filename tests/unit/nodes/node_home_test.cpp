@@ -75,8 +75,10 @@ TEST(NodeBuild, GroupsItemsSequenceAndCachedDelay) {
         for (const ItemState &i : g.items)
             sequences << i.sequence;
     EXPECT_EQ(sequences, (QList<int>{0, 1, 2, 3}));
-    EXPECT_EQ(b.state.groups[0].items[0].item.value("delay").toInt(), 42);
-    EXPECT_FALSE(b.state.groups[1].items[0].item.value("delay").isValid()); // never measured: null
+    EXPECT_EQ(b.state.groups[0].items[0].delay.toInt(), 42);
+    EXPECT_FALSE(b.state.groups[1].items[0].delay.isValid()); // never measured: null
+    // The published record is shared, not copied, and keeps no figure of ours.
+    EXPECT_FALSE(b.state.groups[0].items[0].item.contains("delay"));
     EXPECT_EQ(b.state.groups[2].items[0].groupId, 3);
     EXPECT_EQ(b.selection, NodeBuild::Selection::none);
 }
@@ -266,7 +268,7 @@ TEST(NodeItems, ProbesAreStaggeredAndFillTheRows) {
             groups({{node(1, "a", "NORMAL", open.serverPort()), node(2, "b", "NORMAL", closedPort)}});
     });
     HomePage p(w);
-    const auto delay = [&](qint64 id) { return p.state().findItem(id)->item.value("delay"); };
+    const auto delay = [&](qint64 id) { return p.state().findItem(id)->delay; };
 
     w.world.clock.advance(299);
     w.settle();

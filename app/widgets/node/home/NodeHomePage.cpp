@@ -152,9 +152,8 @@ QColor NodeHomeStore::checkInColor() const {
 }
 
 QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, bool last) {
-    static const QString delayKey = QStringLiteral("delay");
     const QVariantMap &n = i.item;
-    const Network::DelayDisplay delay = Network::parseDelayColorAndText(n.value(delayKey));
+    const Network::DelayDisplay delay = Network::parseDelayColorAndText(i.delay);
     const QString loadSpeed = Tools::getStringValue(n, {QStringLiteral("load_speed")});
     return QVariantMap{
         {QStringLiteral("key"), QStringLiteral("n%1").arg(i.nodeId)},

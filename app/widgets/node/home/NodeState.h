@@ -8,6 +8,9 @@
 
 /// The node home page: the announcement, the node groups with their rows, and the reload marks.
 struct NodeState {
+    /// Raised by every build; a latency probe of an older build does not start. First, so two
+    /// builds compare unequal without walking their rows.
+    int generation = 0;
     QVariant announcement; // map (message_id, title, content, concat_text) or null
     QList<GroupState> groups;
     bool isReloading = false;
@@ -18,8 +21,6 @@ struct NodeState {
     /// Raised each time the pull indicator must close: the one event the view takes from the
     /// state, since a pull's end is no value of the data shown.
     int refreshEnds = 0;
-    /// Raised by every build; a latency probe of an older build does not start.
-    int generation = 0;
     /// The session the page shows; a build records the one it was built from.
     SessionData session;
     bool operator==(const NodeState &) const = default;

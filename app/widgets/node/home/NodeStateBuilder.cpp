@@ -28,7 +28,6 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     static const QString nodeIdKey = QStringLiteral("node_id");
     static const QString ipKey = QStringLiteral("server_ip");
     static const QString portKey = QStringLiteral("server_port");
-    static const QString delayKey = QStringLiteral("delay");
 
     NodeBuild build;
     NodeState &s = build.state;
@@ -57,23 +56,24 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
         for (const QVariant &nodeValue : nodes) {
             if (nodeValue.typeId() != QMetaType::QVariantMap)
                 continue;
+            // Shared with the session's copy: nothing here writes to it.
             QVariantMap node = nodeValue.toMap();
             std::optional<int> delay;
             if (input.lastPing)
                 delay = input.lastPing(node.value(ipKey).toString(),
                                        static_cast<int>(Tools::getIntValue(node, {portKey})));
-            node.insert(delayKey, delay ? QVariant(*delay) : QVariant());
             const qint64 nodeId = Tools::getIntValue(node, {nodeIdKey});
             if (selected > 0 && !matched && nodeId == selected) {
                 matched = true;
                 build.selection = NodeBuild::Selection::refreshed;
                 build.selectedNode = node;
             }
-            g.items.push_back(ItemState{.item = std::move(node),
-                                        .nodeId = nodeId,
+            g.items.push_back(ItemState{.nodeId = nodeId,
                                         .groupId = groupId,
                                         .isCollecting = false,
-                                        .sequence = sequence++});
+                                        .sequence = sequence++,
+                                        .delay = delay ? QVariant(*delay) : QVariant(),
+                                        .item = std::move(node)});
         }
         s.groups.push_back(std::move(g));
     }

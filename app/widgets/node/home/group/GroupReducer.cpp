@@ -30,7 +30,9 @@ GroupState reduceItems(const GroupState &g, const Action &a) {
 
 ListAdapter<NodeState, GroupState> buildGroupListAdapter() {
     Reducer<GroupState> group;
-    group.onAction(ItemAction::itemUpdate, &reduceItems).onAction(ItemAction::netCollectingItem, &reduceItems);
+    group.onAction(ItemAction::itemUpdate, &reduceItems)
+        .onAction(ItemAction::itemDelay, &reduceItems)
+        .onAction(ItemAction::netCollectingItem, &reduceItems);
     return ListAdapter<NodeState, GroupState>{
         .get = [](const NodeState &s) { return std::vector<GroupState>(s.groups.begin(), s.groups.end()); },
         .set =

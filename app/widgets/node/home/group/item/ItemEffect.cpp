@@ -45,13 +45,7 @@ QCoro::Task<> probeNode(Context<NodeState> ctx, qint64 nodeId, QString ip, int p
     const int delay = co_await network->pingMs(ip, port);
     if (!ctx.alive())
         co_return;
-    const NodeState s = ctx.state();
-    const ItemState *row = s.findItem(nodeId);
-    if (!row)
-        co_return;
-    QVariantMap item = row->item;
-    item.insert(QStringLiteral("delay"), delay);
-    ctx.dispatch(ItemActionCreator::itemUpdate(nodeId, item));
+    ctx.dispatch(ItemActionCreator::itemDelay(nodeId, delay));
 }
 
 struct Probe {

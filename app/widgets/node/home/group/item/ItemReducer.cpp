@@ -13,6 +13,14 @@ ItemState _onItemUpdate(const ItemState &s, const ItemUpdate &p) {
     return next;
 }
 
+ItemState _onItemDelay(const ItemState &s, const ItemDelay &p) {
+    if (s.nodeId != p.nodeId || s.delay == QVariant(p.delay))
+        return s;
+    ItemState next = s;
+    next.delay = p.delay;
+    return next;
+}
+
 ItemState _onNetCollectingItem(const ItemState &s, const ItemCollecting &p) {
     if (s.nodeId != p.nodeId || s.isCollecting == p.on)
         return s;
@@ -26,5 +34,6 @@ ItemState _onNetCollectingItem(const ItemState &s, const ItemCollecting &p) {
 Reducer<ItemState> buildItemReducer() {
     return Reducer<ItemState>()
         .on(ItemAction::itemUpdate, &_onItemUpdate)
+        .on(ItemAction::itemDelay, &_onItemDelay)
         .on(ItemAction::netCollectingItem, &_onNetCollectingItem);
 }
