@@ -2,13 +2,14 @@
 // walk included) and save the local data, for node lists of growing size, with the preferences in
 // memory and in the host's own file store (what the program really writes).
 #include "PublishedNodes.h"
-#include "data/Global.h"
 #include "common/Env.h"
-#include "session/Session.h"
+#include "data/Global.h"
 #include "host/FilePreferences.h"
 #include "platform/Preferences.h"
+#include "session/Session.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
 #include <QTemporaryDir>
@@ -69,13 +70,32 @@ struct Fixture {
 };
 
 // The whole path a fetched body takes: parse, load, save (updateData). range 1: 0 = preferences in
-// memory, 1 = the host's file store. file_kB proves what reached the disk.
+// memory, 1 = the host's file store. Every round applies a body whose text differs from the last
+// one (two texts by turns), so the file store really writes the body each time: file_kB is the
+// preference file, body_kB the body's own file, body_writes the rounds that found a new body file.
 void BM_GlobalApplyBody(benchmark::State &state) {
     Fixture f(static_cast<int>(state.range(0)), state.range(1) == 1 ? Store::file : Store::memory);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.global->updateData(f.raw));
+    const QString other =
+        QString(f.raw).replace(QStringLiteral("\"message\":\"\""), QStringLiteral("\"message\":\" \""));
+    const QString bodyFile = f.files ? f.files->ownFilePath(QStringLiteral("globalBody")) : QString();
+    bool turn = false;
+    qint64 writes = 0;
+    QDateTime last;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(f.global->updateData((turn = !turn) ? f.raw : other));
+        state.PauseTiming();
+        const QDateTime now = bodyFile.isEmpty()
+                                  ? QDateTime()
+                                  : QFileInfo(bodyFile).fileTime(QFileDevice::FileMetadataChangeTime);
+        writes += now.isValid() && now != last;
+        last = now;
+        state.ResumeTiming();
+    }
     state.counters["raw_kB"] = double(f.raw.size()) / 1024.0;
     state.counters["file_kB"] = f.fileKb();
+    state.counters["body_kB"] = bodyFile.isEmpty() ? 0.0 : double(QFileInfo(bodyFile).size()) / 1024.0;
+    state.counters["body_writes"] = double(writes);
+    state.counters["rounds"] = double(state.iterations());
     state.counters["nodes_loaded"] = double(f.nodesLoaded());
 }
 

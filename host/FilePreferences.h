@@ -4,14 +4,26 @@
 #include "platform/Preferences.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 /// App's preferences store on disk: one JSON object of texts (a `JsonObjectFile`). Every change
 /// rewrites the file atomically with mode 0600 and refreshes its last-good copy; a damaged file
 /// is kept aside and the store starts from the last-good copy, so the user keeps their choices.
-/// A change that cannot be written stays in memory and returns false.
+/// A change that cannot be written stays in memory and returns false; a text set to what it already
+/// is writes nothing.
+///
+/// A long text (over `ownFileBytes`, such as the service's last global data) is kept verbatim in a
+/// file of its own beside the store, "<file>.value.<key>" (atomically, 0600), written only when it
+/// changes; the store's object holds `{"ownFile": true}` under its key. So the small preferences
+/// stay small and are not rewritten with it. A long text whose file is missing or unreadable reads
+/// as absent.
 class FilePreferences : public Preferences {
 public:
+    static constexpr qsizetype ownFileBytes = 64 * 1024;
+    /// Its own file's bytes are read up to this size; a longer file reads as absent.
+    static constexpr qint64 maxOwnFileBytes = 64 * 1024 * 1024;
+
     explicit FilePreferences(QString path);
 
     std::optional<QString> getString(const QString &key) const override;
@@ -20,10 +32,15 @@ public:
     bool clear() override;
 
     const QString &path() const { return m_file.path(); }
+    /// The file a long text of this key lives in; empty for a key that cannot name a file.
+    QString ownFilePath(const QString &key) const;
 
 private:
     bool save();
+    bool inOwnFile(const QString &key, const QString &value) const;
 
     JsonObjectFile m_file;
     QHash<QString, QString> m_values;
+    QSet<QString> m_unwritten; // keys whose own file may be behind their value
+    bool m_behind = false;     // the last write failed: what is on disk is behind memory
 };

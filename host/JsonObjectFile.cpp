@@ -26,7 +26,13 @@ std::optional<QJsonObject> parseObject(const QByteArray &bytes) {
     return doc.object();
 }
 
-bool writeAtomically(const QString &path, const QByteArray &bytes) {
+QString corruptPath(const QString &path, int n) {
+    return n == 0 ? path + QStringLiteral(".corrupt") : path + QStringLiteral(".corrupt.%1").arg(n);
+}
+
+} // namespace
+
+bool JsonObjectFile::writeAtomically(const QString &path, const QByteArray &bytes) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
@@ -34,12 +40,6 @@ bool writeAtomically(const QString &path, const QByteArray &bytes) {
     file.write(bytes);
     return file.commit();
 }
-
-QString corruptPath(const QString &path, int n) {
-    return n == 0 ? path + QStringLiteral(".corrupt") : path + QStringLiteral(".corrupt.%1").arg(n);
-}
-
-} // namespace
 
 JsonObjectFile::JsonObjectFile(QString path, QJsonDocument::JsonFormat format)
     : m_path(std::move(path))

@@ -27,6 +27,9 @@ public:
     /// Where the next damaged file goes; empty when all kept copies are taken.
     QString nextCorruptPath() const;
 
+    /// Writes `bytes` to `path` atomically (temporary file, then rename) with mode 0600.
+    static bool writeAtomically(const QString &path, const QByteArray &bytes);
+
 private:
     /// Keeps a damaged file aside (not twice the same bytes) and removes it from `file`.
     void keepAside(const QString &file, const QByteArray &bytes);

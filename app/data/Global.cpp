@@ -16,8 +16,8 @@
 
 #include <QCoro/QCoroFuture>
 #include <QJsonDocument>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QJsonObject>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -27,6 +27,9 @@ const Logger &log() {
 
 const QString kLocalData = QStringLiteral("localData");
 const QString kApiRawData = QStringLiteral("apiRawData");
+// The stored preference holding the last applied global data text, beside "localData" (which
+// older builds kept it in, quoted).
+const QString kGlobalBody = QStringLiteral("globalBody");
 const QString kData = QStringLiteral("data");
 const QString kUserData = QStringLiteral("user_data");
 
@@ -122,9 +125,12 @@ QCoro::Task<bool> Global::init() {
         const std::optional<QString> text = prefs->getString(kLocalData);
         const std::optional<QVariantMap> stored = text ? Json::parseObject(*text) : std::nullopt;
         if (stored) {
-            const QVariant rawValue = Tools::getValue(*stored, {kApiRawData});
-            const std::optional<QString> raw =
-                rawValue.isValid() ? std::optional<QString>(rawValue.toString()) : std::nullopt;
+            std::optional<QString> raw = prefs->getString(kGlobalBody);
+            if (!raw) {
+                const QVariant rawValue = Tools::getValue(*stored, {kApiRawData});
+                if (rawValue.typeId() == QMetaType::QString)
+                    raw = rawValue.toString();
+            }
             const std::optional<QVariantMap> parsed = raw ? getApiBodyByRaw(raw) : std::nullopt;
             // Only a body that could be applied now is rendered from (an older build may have kept
             // one that cannot).
@@ -140,8 +146,8 @@ QCoro::Task<bool> Global::init() {
             // The stored data replaces the defaults wholesale, with its body's sections, in one change.
             m_session.update([&](SessionData &d) {
                 d.local = *stored;
+                d.local.insert(kApiRawData, body ? QVariant(text) : QVariant());
                 if (body) {
-                    d.local.insert(kApiRawData, text);
                     d.apiBody = body->body;
                     applySections(d, body->body);
                 }
@@ -394,25 +400,17 @@ bool Global::save() {
     if (!prefs)
         return false;
     // Only a body that was applied successfully is persisted: a rejected body stays in memory for
-    // the account checks, but the next start must not render from it. The raw body is by far the
-    // largest value; it is quoted straight into the text instead of going through a JSON document.
+    // the account checks, but the next start must not render from it. The body, by far the largest
+    // value, is a preference of its own (stored as it came, rewritten only when it changed), so the
+    // local data stays small.
     QVariantMap rest = localData();
     rest.remove(kApiRawData);
-    const QByteArray head = QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact);
-    const QString raw = Tools::isNullValue(m_savedRaw) ? QString() : m_savedRaw.toString();
-    QString text;
-    text.reserve(head.size() + raw.size() + raw.size() / 8 + 32);
-    text.append(QString::fromUtf8(head.left(head.size() - 1))); // without the closing brace
-    if (text.size() > 1)
-        text.append(QLatin1Char(','));
-    Json::appendQuoted(text, kApiRawData);
-    text.append(QLatin1Char(':'));
-    if (Tools::isNullValue(m_savedRaw))
-        text.append(QLatin1String("null"));
-    else
-        Json::appendQuoted(text, raw);
-    text.append(QLatin1Char('}'));
-    if (!prefs->setString(kLocalData, text)) {
+    const QString text =
+        QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact));
+    const bool bodySaved = Tools::isNullValue(m_savedRaw)
+                               ? prefs->remove(kGlobalBody)
+                               : prefs->setString(kGlobalBody, m_savedRaw.toString());
+    if (!bodySaved || !prefs->setString(kLocalData, text)) {
         log().log(QStringLiteral("save, 写入失败"));
         return false;
     }

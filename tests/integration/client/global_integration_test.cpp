@@ -29,8 +29,9 @@ TEST(GlobalService, InitLoadsRendersAndSchedulesTheChecks) {
     s.client.world.clock.advance(Global::checkResultDelayMs);
     EXPECT_TRUE(waitUntil([&] { return s.scaffold.count(GlobalAction::checkResult) == 1; }));
     // What the next start renders from before the network answers.
-    const QVariantMap stored = Settings::readObject(s.client.world.preferences, "localData");
-    EXPECT_EQ(Global::getApiBodyByRaw(stored.value("apiRawData").toString())->value("code").toInt(), 0);
+    EXPECT_EQ(
+        Global::getApiBodyByRaw(s.client.world.preferences.values.value("globalBody"))->value("code").toInt(),
+        0);
 }
 
 TEST(GlobalService, SecondCallWithinThirtySecondsReappliesStoredBody) {

@@ -10,8 +10,7 @@ const QString badBody = QString::fromUtf8(Api::badBodyText);
 
 /// The global data body saved for the next start.
 QVariantMap savedBody(ClientWorld &c) {
-    const QVariantMap stored = Settings::readObject(c.world.preferences, "localData");
-    return Global::getApiBodyByRaw(stored.value("apiRawData").toString()).value_or(QVariantMap());
+    return Global::getApiBodyByRaw(c.world.preferences.values.value("globalBody")).value_or(QVariantMap());
 }
 
 /// The published nodes by id, group by group (their other fields move with time).

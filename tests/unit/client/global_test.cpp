@@ -110,8 +110,9 @@ TEST(GlobalUpdate, SuccessSavesAndSignalsRejectedBodyIsNeverPersisted) {
     const QString good = json(body());
     ASSERT_TRUE(c.global.updateData(good));
     EXPECT_EQ(applied.count(), 1);
-    const QVariantMap stored = Settings::readObject(c.world.preferences, "localData");
-    EXPECT_EQ(stored.value("apiRawData"), good);
+    EXPECT_EQ(c.world.preferences.values.value("globalBody"), good);
+    // The body is a preference of its own, not quoted inside the local data.
+    EXPECT_FALSE(Settings::readObject(c.world.preferences, "localData").contains("apiRawData"));
 
     EXPECT_FALSE(c.global.updateData(json(body(30012))));
     EXPECT_EQ(applied.count(), 1);
@@ -123,7 +124,7 @@ TEST(GlobalUpdate, SuccessSavesAndSignalsRejectedBodyIsNeverPersisted) {
     c.global.setLocal("socks5ProxyPort", 10795); // someone else saves meanwhile
     ASSERT_TRUE(c.global.save());
     const QVariantMap after = Settings::readObject(c.world.preferences, "localData");
-    EXPECT_EQ(after.value("apiRawData"), good);
+    EXPECT_EQ(c.world.preferences.values.value("globalBody"), good);
     EXPECT_EQ(after.value("socks5ProxyPort").toInt(), 10795);
 
     EXPECT_FALSE(c.global.updateData(QString("garbage")));
@@ -147,26 +148,33 @@ TEST(GlobalGuide, DueOnFirstRunOnlyUntilShown) {
 }
 
 TEST(GlobalInit, RestoresStoredDataSetsTimesAndFailsWithoutService) {
-    ClientWorld c;
-    QVariantMap stored{
-        {"apiRawData", json(body())}, {"selectedNode", node(6, "old")}, {"apiRootUrl", deadRoot()}};
-    c.world.preferences.values.insert("localData", json(stored));
-    c.world.settings->setSystem("globalInitTime", qint64(123));
-    QSignalSpy loaded(&c.global, &Global::globalApiLoadedChanged);
+    // The body as a preference of its own, and quoted inside the local data as older builds kept it.
+    for (const bool ownPreference : {true, false}) {
+        SCOPED_TRACE(ownPreference ? "own preference" : "inside the local data");
+        ClientWorld c;
+        QVariantMap stored{{"selectedNode", node(6, "old")}, {"apiRootUrl", deadRoot()}};
+        if (ownPreference)
+            c.world.preferences.values.insert("globalBody", json(body()));
+        else
+            stored.insert("apiRawData", json(body()));
+        c.world.preferences.values.insert("localData", json(stored));
+        c.world.settings->setSystem("globalInitTime", qint64(123));
+        QSignalSpy loaded(&c.global, &Global::globalApiLoadedChanged);
 
-    const bool ok = QCoro::waitFor(c.global.init());
-    EXPECT_FALSE(ok); // nobody answers
-    EXPECT_EQ(c.global.lastGlobalRequestTime(), 0);
-    EXPECT_FALSE(c.global.globalApiLoaded());
-    EXPECT_EQ(loaded.count(), 0);
-    EXPECT_EQ(c.global.nodeGroupList().size(), 2); // rendered from storage
-    EXPECT_EQ(c.global.selectedNode().value("name"), "x");
-    EXPECT_FALSE(c.global.shouldShowGuidePage()); // stored data without the guide key
-    EXPECT_EQ(c.api.deviceId, Tools::strToMd5(c.world.deviceId.id));
-    EXPECT_EQ(c.world.settings->getSystem("globalInitTime").toLongLong(), 123);
-    EXPECT_EQ(c.world.settings->getSystem("currentInitTime").toLongLong(), c.world.clock.now);
-    EXPECT_TRUE(c.world.toast.texts.isEmpty()); // the global data request shows no failure toast
-    EXPECT_FALSE(QCoro::waitFor(c.global.init()));
+        const bool ok = QCoro::waitFor(c.global.init());
+        EXPECT_FALSE(ok); // nobody answers
+        EXPECT_EQ(c.global.lastGlobalRequestTime(), 0);
+        EXPECT_FALSE(c.global.globalApiLoaded());
+        EXPECT_EQ(loaded.count(), 0);
+        EXPECT_EQ(c.global.nodeGroupList().size(), 2); // rendered from storage
+        EXPECT_EQ(c.global.selectedNode().value("name"), "x");
+        EXPECT_FALSE(c.global.shouldShowGuidePage()); // stored data without the guide key
+        EXPECT_EQ(c.api.deviceId, Tools::strToMd5(c.world.deviceId.id));
+        EXPECT_EQ(c.world.settings->getSystem("globalInitTime").toLongLong(), 123);
+        EXPECT_EQ(c.world.settings->getSystem("currentInitTime").toLongLong(), c.world.clock.now);
+        EXPECT_TRUE(c.world.toast.texts.isEmpty()); // the global data request shows no failure toast
+        EXPECT_FALSE(QCoro::waitFor(c.global.init()));
+    }
 }
 
 TEST(GlobalInit, FirstRunAndDamagedStoreKeepDefaults) {
@@ -193,10 +201,7 @@ TEST(GlobalInit, AStoredBodyThatCannotBeAppliedIsNotRenderedFrom) {
         EXPECT_EQ(c.global.selectedNode().value("name"), "old");
         // A good body then applies as on a first run, and is what is saved.
         ASSERT_TRUE(c.global.updateData(json(body())));
-        EXPECT_EQ(Global::getApiBodyByRaw(
-                      Settings::readObject(c.world.preferences, "localData").value("apiRawData").toString())
-                      ->value("code"),
-                  0);
+        EXPECT_EQ(Global::getApiBodyByRaw(c.world.preferences.values.value("globalBody"))->value("code"), 0);
     }
 }
 
@@ -223,8 +228,8 @@ TEST(GlobalUpdate, ABodyReadOffTheUiThreadAppliesLikeOneReadOnIt) {
     EXPECT_EQ(c.global.countUnreadMessage(), 5);
     ASSERT_EQ(c.global.nodeGroupList().size(), 1) << "kept from the body applied meanwhile";
     EXPECT_EQ(c.global.nodeGroupList()[0].toMap().value("name"), "g3");
-    const QVariantMap stored = Settings::readObject(c.world.preferences, "localData");
-    EXPECT_TRUE(stored.value("apiRawData").toString().contains("meanwhile")) << "the kept text is the applied body";
+    EXPECT_TRUE(c.world.preferences.values.value("globalBody").contains("meanwhile"))
+        << "the kept text is the applied body";
 
     // What cannot be applied changes nothing, as on the UI thread.
     for (const QString &bad : {QString("garbage"), json({{"code", 0}, {"data", QVariant()}})}) {

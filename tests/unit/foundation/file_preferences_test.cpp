@@ -1,5 +1,6 @@
 #include "host/FilePreferences.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -41,4 +42,62 @@ TEST(FilePreferences, CorruptFileIsMovedAsideNotLost) {
 TEST(FilePreferences, UnwritableFolderReportsFailure) {
     FilePreferences prefs("/proc/pomarel-no-such/prefs.json");
     EXPECT_FALSE(prefs.setString("k", "v"));
+}
+
+// A long text (the service's global data) lives in a file of its own: the small preferences stay
+// small, the long one is written only when it changes and reads back whole.
+TEST(FilePreferences, ALongTextLivesInItsOwnFileWrittenOnlyWhenItChanges) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/prefs.json";
+    const QString body = QString(R"({"code":0,"data":"%1 \"quoted\" 中文"})").arg(QString(100'000, 'x'));
+    const auto size = [](const QString &file) { return QFileInfo(file).size(); };
+    FilePreferences prefs(path);
+    const QString own = prefs.ownFilePath("globalBody");
+    ASSERT_TRUE(prefs.setString("globalBody", body));
+    ASSERT_TRUE(prefs.setString("localData", R"({"a":1})"));
+    EXPECT_EQ(size(own), body.toUtf8().size()) << "kept as it is, not quoted";
+    EXPECT_EQ(QFileInfo(own).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_LT(size(path), 200);
+    EXPECT_EQ(FilePreferences(path).getString("globalBody"), body);
+
+    // The same text again writes nothing: a file taken away is not written back.
+    ASSERT_TRUE(QFile::remove(own));
+    EXPECT_TRUE(prefs.setString("globalBody", body));
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_FALSE(FilePreferences(path).getString("globalBody").has_value()) << "its file is gone: absent";
+
+    // A changed text is written; a short one goes back into the store and its file goes.
+    ASSERT_TRUE(prefs.setString("globalBody", body + " "));
+    EXPECT_EQ(FilePreferences(path).getString("globalBody"), body + " ");
+    ASSERT_TRUE(prefs.setString("globalBody", "short"));
+    EXPECT_FALSE(QFile::exists(own));
+    EXPECT_EQ(FilePreferences(path).getString("globalBody"), QString("short"));
+    ASSERT_TRUE(prefs.setString("globalBody", body));
+    ASSERT_TRUE(prefs.remove("globalBody"));
+    EXPECT_FALSE(QFile::exists(own));
+    ASSERT_TRUE(prefs.setString("globalBody", body));
+    ASSERT_TRUE(prefs.clear());
+    EXPECT_FALSE(QFile::exists(own));
+
+    // A key that cannot name a file keeps its long text in the store itself.
+    const QString odd = "../odd key";
+    EXPECT_TRUE(prefs.ownFilePath(odd).isEmpty());
+    ASSERT_TRUE(prefs.setString(odd, body));
+    EXPECT_EQ(FilePreferences(path).getString(odd), body);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::NoDotAndDotDot),
+              QStringList({"prefs.json", "prefs.json.last-good"}));
+}
+
+TEST(FilePreferences, AFailedWriteIsTriedAgainWithTheSameText) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/prefs.json";
+    FilePreferences prefs(path);
+    ASSERT_TRUE(prefs.setString("k", "v"));
+    // A folder where the file goes: no write can succeed, whoever runs the test.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QDir().mkdir(path));
+    EXPECT_FALSE(prefs.setString("k", "w"));
+    ASSERT_TRUE(QDir().rmdir(path));
+    EXPECT_TRUE(prefs.setString("k", "w")) << "the same text again, now written";
+    EXPECT_EQ(FilePreferences(path).getString("k"), QString("w"));
 }
