@@ -1,4 +1,5 @@
 #include "PublishedNodes.h"
+#include "common/Json.h"
 #include "data/Global.h"
 #include "framework/Broadcaster.h"
 #include "common/Env.h"
@@ -12,11 +13,18 @@
 #include <benchmark/benchmark.h>
 
 // Building the node page from the published groups: the pure build, and the whole rebuild a page
-// does on every redraw request (build, state swap, the view's rows), for 500 to 5,000 nodes.
+// does on every redraw request (build, state swap, the view's rows), for 500 to 5,000 nodes. The
+// groups are read from the service's JSON text by the client's own reader, as the client holds them
+// (one shared copy of each key).
+
+static QVariantList parsedNodeGroups(int nodes) {
+    const std::optional<QVariantMap> body = Json::parseObject(publishedBody(nodes));
+    return body ? body->value("data").toMap().value("node_group_list").toList() : QVariantList();
+}
 
 static void BM_buildNodeState(benchmark::State &state) {
     NodeBuildInput in;
-    in.session.nodeGroups = publishedNodeGroups(static_cast<int>(state.range(0)));
+    in.session.nodeGroups = parsedNodeGroups(static_cast<int>(state.range(0)));
     in.session.local.insert("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
     in.lastPing = [](const QString &, int) -> std::optional<int> { return 42; };
     for (auto _ : state)
@@ -34,7 +42,7 @@ static void BM_nodePageRebuild(benchmark::State &state) {
     Global global(env);
     env.global = &global;
     global.session().update(
-        [&](SessionData &d) { d.nodeGroups = publishedNodeGroups(static_cast<int>(state.range(0))); });
+        [&](SessionData &d) { d.nodeGroups = parsedNodeGroups(static_cast<int>(state.range(0))); });
     global.setLocal("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
     auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
     NodeHomeStore store(page.get());

@@ -80,6 +80,10 @@ bool keyExists(const QVariantMap &map, const QStringList &path) {
 }
 
 QVariant getValue(const QVariantMap &map, const QStringList &path) {
+    if (path.size() == 1) { // the common case, with one lookup
+        const auto it = map.constFind(path.first());
+        return it == map.constEnd() || isNullValue(*it) ? QVariant() : *it;
+    }
     if (path.isEmpty() || !keyExists(map, path))
         return {};
     QVariant v = map.value(path.first());

@@ -28,6 +28,8 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     static const QString nodeIdKey = QStringLiteral("node_id");
     static const QString ipKey = QStringLiteral("server_ip");
     static const QString portKey = QStringLiteral("server_port");
+    // Read once per node: paths made once, not per read.
+    static const QStringList groupIdPath{groupIdKey}, nodeIdPath{nodeIdKey}, portPath{portKey};
 
     NodeBuild build;
     NodeState &s = build.state;
@@ -50,7 +52,7 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
             {nameKey, group.value(nameKey)},
             {descriptionKey, group.value(descriptionKey)},
         };
-        const qint64 groupId = Tools::getIntValue(group, {groupIdKey});
+        const qint64 groupId = Tools::getIntValue(group, groupIdPath);
         const QVariantList nodes = group.value(nodeListKey).toList();
         g.items.reserve(nodes.size());
         for (const QVariant &nodeValue : nodes) {
@@ -61,8 +63,8 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
             std::optional<int> delay;
             if (input.lastPing)
                 delay = input.lastPing(node.value(ipKey).toString(),
-                                       static_cast<int>(Tools::getIntValue(node, {portKey})));
-            const qint64 nodeId = Tools::getIntValue(node, {nodeIdKey});
+                                       static_cast<int>(Tools::getIntValue(node, portPath)));
+            const qint64 nodeId = Tools::getIntValue(node, nodeIdPath);
             if (selected > 0 && !matched && nodeId == selected) {
                 matched = true;
                 build.selection = NodeBuild::Selection::refreshed;
