@@ -82,6 +82,10 @@ int runChild(int argc, char **argv, const QString &apiRoot, const QString &dir, 
     QElapsedTimer waited;
     waited.start();
     while (!client->announcementShown()) {
+        // A first run opens on the guide: leave it as a user does, once its button shows.
+        QQuickItem *guide = findNamed(client->view.contentItem(), QStringLiteral("experienceButton"));
+        if (guide && guide->isVisible() && guide->isEnabled() && guide->opacity() > 0)
+            QMetaObject::invokeMethod(guide, "clicked");
         if (waited.elapsed() > 60000) {
             std::fprintf(stderr, "the announcement never showed\n");
             return 1;
