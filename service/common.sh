@@ -115,14 +115,17 @@ forget() {
 # read instead of connecting: a loop of connects to a port inside the ephemeral range can end up
 # connected to itself (its own source port), which looks like a listener and then keeps the port
 # from the program that was meant to take it.
+# The table is read whole and matched once (a listener: our local port, no remote end, state 0A):
+# a loop over its lines in the shell costs a millisecond for every few dozen sockets, and a busy
+# machine holds hundreds, in the waits that poll every 2 ms while the core starts beside them.
 accepting() {
-    local hex table _ local_address state
+    local hex table content
     printf -v hex '%04X' "$1"
     for table in /proc/net/tcp /proc/net/tcp6; do
         [ -r "$table" ] || continue
-        while read -r _ local_address _ state _; do
-            [ "$state" = 0A ] && [ "${local_address##*:}" = "$hex" ] && return 0
-        done <"$table"
+        content=
+        IFS= read -r -d '' content <"$table"
+        [[ $content =~ :$hex\ [0-9A-F]+:0000\ 0A\  ]] && return 0
     done
     [ -r /proc/net/tcp ] && return 1
     # Without the tables (not Linux), a connect is the only way to ask.
