@@ -9,6 +9,7 @@
 // The body is read on a worker thread as the client does; --on-ui-thread reads it on the UI thread
 // (the way it was), for comparison.
 #include "PublishedNodes.h"
+#include "common/Json.h"
 #include "data/Global.h"
 #include "framework/Broadcaster.h"
 #include "common/Env.h"
@@ -120,8 +121,12 @@ int main(int argc, char **argv) {
     env.platform.preferences = &preferences;
     Global global(env);
     env.global = &global;
+    // The groups as the client holds them: read from the service's text by the client's reader
+    // (one shared copy of each key), not maps built here.
     if (!arrive)
-        global.session().update([&](SessionData &d) { d.nodeGroups = publishedNodeGroups(nodes); });
+        global.session().update([&](SessionData &d) {
+            d.nodeGroups = Json::parseObject(publishedBody(nodes))->value("data").toMap().value("node_group_list").toList();
+        });
     global.session().update([&](SessionData &d) { d.uiVisible = {{"global_check_in", true}, {"node_need_more", true}}; });
     auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
     NodeHomeStore store(page.get());
