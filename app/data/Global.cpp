@@ -407,9 +407,12 @@ bool Global::save() {
     rest.remove(kApiRawData);
     const QString text =
         QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact));
-    const bool bodySaved = Tools::isNullValue(m_savedRaw)
-                               ? prefs->remove(kGlobalBody)
-                               : prefs->setString(kGlobalBody, m_savedRaw.toString());
+    // A store may answer false to removing what it does not hold: remove only what is there.
+    bool bodySaved = true;
+    if (!Tools::isNullValue(m_savedRaw))
+        bodySaved = prefs->setString(kGlobalBody, m_savedRaw.toString());
+    else if (prefs->getString(kGlobalBody))
+        bodySaved = prefs->remove(kGlobalBody);
     if (!bodySaved || !prefs->setString(kLocalData, text)) {
         log().log(QStringLiteral("save, 写入失败"));
         return false;
