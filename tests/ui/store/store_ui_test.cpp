@@ -5,17 +5,13 @@
 // the comparison and the redemption dialog; each look saved in both themes.
 
 #include "DevServer.h"
-#include "api/CloudApi.h"
 #include "data/Global.h"
-#include "main/AppRoot.h"
 #include "routers/Navigator.h"
-#include "support/FakeProxyChannel.h"
+#include "support/ClientUi.h"
 #include "support/LogCapture.h"
 #include "support/QuickItems.h"
-#include "support/Screenshot.h"
-#include "support/TestWorld.h"
+#include "support/TestService.h"
 #include "ui/OverlayModels.h"
-#include "ui/ThemeManager.h"
 #include "ui/UiKit.h"
 #include "widgets/node/NodeRoutes.h"
 #include "widgets/store/paying/PayingAction.h"
@@ -26,20 +22,12 @@
 #include <QNetworkReply>
 #include <QProcess>
 #include <QQuickItem>
-#include <QQuickView>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-
-bool shownOnScreen(QQuickItem *item) {
-    for (QQuickItem *i = item; i; i = i->parentItem())
-        if (!i->isVisible() || i->opacity() == 0)
-            return false;
-    return true;
-}
+constexpr int kWaitMs = ClientUi::waitMs;
 
 QString decodeQr(const QImage &image) {
     QTemporaryDir dir;
@@ -53,70 +41,33 @@ QString decodeQr(const QImage &image) {
 }
 
 struct StoreUi : ::testing::TestWithParam<bool> {
-    static void SetUpTestSuite() {
-        DevServerOptions options;
-        options.logRequests = false;
-        options.passwordHashIterations = 1000;
-        server = new DevServer(options);
-        ASSERT_TRUE(server->start());
-    }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
+    static void SetUpTestSuite() { server = startTestService(); }
+    static void TearDownTestSuite() { server.reset(); }
     void SetUp() override {
-        if (GetParam())
-            fakes.preferences.values.insert(ThemeManager::preferenceKey, "dark");
-        Platform platform = fakes.env.platform;
-        platform.window = nullptr;
-        platform.proxyChannel = &channel;
-        platform.apiRootOverride = server->baseUrl();
+        ASSERT_NE(server, nullptr);
         server->reset();
         server->clearFaults();
-        root = std::make_unique<AppRoot>(platform);
-        root->env().cloudApi->mirrorLocations.clear();
-        root->attach(&view);
-        view.resize(420, 860);
-        view.show();
+        ui = std::make_unique<ClientUi>(server->baseUrl(), GetParam());
+        ui->view.resize(420, 860);
     }
-    void TearDown() override { root.reset(); }
+    void TearDown() override { ui.reset(); }
 
-    Navigator *nav() const { return root->env().navigator; }
-    DialogModel *dialogs() const { return root->uiKit()->dialogs(); }
-    QQuickItem *named(const QString &name) const {
-        return QuickItems::find(view.contentItem(), [&](QQuickItem *i) { return i->objectName() == name && shownOnScreen(i); });
-    }
-    QString textOf(const QString &name) const {
-        QQuickItem *item = named(name);
-        return item ? item->property("text").toString() : QString();
-    }
-    bool settle() {
-        QObject *stack = view.rootObject()->findChild<QObject *>("pageStack");
-        if (!waitUntil([&] { return stack && !stack->property("busy").toBool(); }, kWaitMs))
-            return false;
-        waitUntil([] { return false; }, 450);
-        return true;
-    }
-    bool waitForPath(const QString &path) {
-        return waitUntil([&] { return nav()->topPath() == path; }, kWaitMs) && settle();
-    }
-    bool openScaffold() {
-        if (!waitUntil([&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; }, kWaitMs))
-            return false;
-        if (nav()->topPath() == "/home/guide")
-            nav()->pushReplacementNamed("/home/scaffold");
-        return waitForPath("/home/scaffold") && waitUntil([&] { return root->env().global->globalApiLoaded(); }, kWaitMs);
-    }
+    Navigator *nav() const { return ui->nav(); }
+    DialogModel *dialogs() const { return ui->dialogs(); }
+    QQuickItem *named(const QString &name) const { return ui->named(name); }
+    QString textOf(const QString &name) const { return ui->textOf(name); }
+    bool settle() { return ui->settle(); }
+    bool waitForPath(const QString &path) { return ui->waitForPath(path); }
+    bool openScaffold() { return ui->openScaffold(); }
     void shoot(const QString &name) {
-        const QString file =
-            QStringLiteral(POMAREL_SCREENSHOT_DIR "/store-%1-%2.png").arg(name, GetParam() ? "dark" : "light");
-        const QString error = Screenshot::save(view, file, kWaitMs);
+        const QString error = ui->shoot(QStringLiteral(POMAREL_SCREENSHOT_DIR "/store-%1-%2.png")
+                                            .arg(name, GetParam() ? "dark" : "light"));
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     }
     void click(const QString &name) {
         QQuickItem *item = named(name);
         ASSERT_NE(item, nullptr) << name.toStdString();
-        QuickItems::click(view, item);
+        ui->click(item);
     }
     bool dialogTitled(const QString &title) const {
         const QList<DialogSpec> open = dialogs()->openSpecs();
@@ -148,13 +99,10 @@ struct StoreUi : ::testing::TestWithParam<bool> {
         settle();
     }
 
-    static DevServer *server;
-    TestWorld fakes;
-    FakeProxyChannel channel;
-    QQuickView view;
-    std::unique_ptr<AppRoot> root;
+    static std::unique_ptr<DevServer> server;
+    std::unique_ptr<ClientUi> ui;
 };
-DevServer *StoreUi::server = nullptr;
+std::unique_ptr<DevServer> StoreUi::server;
 
 } // namespace
 
@@ -174,8 +122,8 @@ TEST_P(StoreUi, BuyInTheBrowserAndByQrPayOnTheServicePageAndSeeTheNewPlanTime) {
     click("payment_0");
     settle();
     buy();
-    ASSERT_TRUE(waitUntil([&] { return fakes.urlOpener.opened.size() == 1; }, kWaitMs));
-    const QString address = fakes.urlOpener.opened.first();
+    ASSERT_TRUE(waitUntil([&] { return ui->fakes.urlOpener.opened.size() == 1; }, kWaitMs));
+    const QString address = ui->fakes.urlOpener.opened.first();
     EXPECT_TRUE(address.startsWith(server->baseUrl() + "/pay/P")) << address.toStdString();
     EXPECT_EQ(textOf("payingTitle"), "支付中");
     shoot("02-paying-browser");
@@ -198,7 +146,10 @@ TEST_P(StoreUi, BuyInTheBrowserAndByQrPayOnTheServicePageAndSeeTheNewPlanTime) {
     settle();
     shoot("04-paid");
     // The queries have stopped with the dialog.
-    const auto queries = [&] { return int(std::count_if(log.lines.begin(), log.lines.end(), [](const QString &l) { return l.contains("查询支付结果"); })); };
+    const auto queries = [&] {
+        return int(std::count_if(log.lines.begin(), log.lines.end(),
+                                 [](const QString &l) { return l.contains("查询支付结果"); }));
+    };
     const int asked = queries();
     waitUntil([] { return false; }, 3500);
     EXPECT_EQ(queries(), asked);
@@ -212,12 +163,12 @@ TEST_P(StoreUi, BuyInTheBrowserAndByQrPayOnTheServicePageAndSeeTheNewPlanTime) {
     paying = payingStore();
     ASSERT_NE(paying, nullptr);
     ASSERT_TRUE(paying->qrMode());
-    EXPECT_EQ(fakes.urlOpener.opened.size(), 1); // no browser
+    EXPECT_EQ(ui->fakes.urlOpener.opened.size(), 1); // no browser
     QQuickItem *qr = named("payingQrCode");
     ASSERT_NE(qr, nullptr);
     shoot("05-paying-qr");
     const QRectF box = qr->mapRectToScene(QRectF(-8, -8, qr->width() + 16, qr->height() + 16));
-    const QImage shot = view.grabWindow().copy(box.toRect());
+    const QImage shot = ui->view.grabWindow().copy(box.toRect());
     EXPECT_EQ(decodeQr(shot.scaled(shot.size() * 2)), paying->qrText());
     EXPECT_TRUE(paying->qrText().startsWith(server->baseUrl() + "/pay/P"));
 
@@ -247,7 +198,7 @@ TEST_P(StoreUi, BuyInTheBrowserAndByQrPayOnTheServicePageAndSeeTheNewPlanTime) {
 TEST_P(StoreUi, PrivilegesComparisonPaymentsAndRedemptionCodes) {
     ASSERT_TRUE(openScaffold());
     // A plan without payment methods in the first level.
-    root->env().global->session().update([](SessionData &d) {
+    ui->root->env().global->session().update([](SessionData &d) {
         QVariantMap first = d.productGroups.first().toMap();
         QVariantList products = first.value("product_list").toList();
         QVariantMap plan = products.first().toMap();
@@ -301,7 +252,8 @@ TEST_P(StoreUi, PrivilegesComparisonPaymentsAndRedemptionCodes) {
     shoot("13-redeem-invalid");
     field->setText("NOSUCHCODE01");
     pressTop("yes");
-    ASSERT_TRUE(waitUntil([&] { return root->uiKit()->toast()->text() == "兑换码无效或已过期"; }, kWaitMs));
+    ASSERT_TRUE(
+        waitUntil([&] { return ui->root->uiKit()->toast()->text() == "兑换码无效或已过期"; }, kWaitMs));
     ASSERT_TRUE(waitUntil([&] { return dialogTitled("使用兑换码"); }, kWaitMs));
     settle();
     shoot("14-redeem-failure");
