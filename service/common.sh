@@ -111,14 +111,25 @@ forget() {
     [ ! -e "$DATA_DIR/$1.pid" ] || rm -f "$DATA_DIR/$1.pid"
 }
 
-# accepting PORT: something listens for TCP connections on PORT. The kernel's socket tables are
-# read instead of connecting: a loop of connects to a port inside the ephemeral range can end up
-# connected to itself (its own source port), which looks like a listener and then keeps the port
-# from the program that was meant to take it.
-# The table is read whole and matched once (a listener: our local port, no remote end, state 0A):
-# a loop over its lines in the shell costs a millisecond for every few dozen sockets, and a busy
-# machine holds hundreds, in the waits that poll every 2 ms while the core starts beside them.
+# The kernel picks the local port of an outgoing connection from this range (both ends included).
+# Without the file (not Linux) every port counts as inside it.
+read -r EPHEMERAL_LOW EPHEMERAL_HIGH 2>/dev/null </proc/sys/net/ipv4/ip_local_port_range ||
+    EPHEMERAL_LOW=1 EPHEMERAL_HIGH=65535
+
+# accepting PORT: something listens for TCP connections on PORT.
+# Outside the ephemeral range a connect to 127.0.0.1 asks (some 40 µs): a refused connect is a
+# no. Inside it, a loop of connects can end up connected to itself (the kernel may hand out the
+# very port as the source port), which looks like a listener and then keeps the port from the
+# program meant to take it: there the kernel's socket tables are read instead (a listener: our
+# local port, no remote end, state 0A). Producing a table costs the kernel a few milliseconds
+# however few sockets it lists, so they are read whole, once each, and only for such ports.
 accepting() {
+    local fd
+    if ((10#$1 < EPHEMERAL_LOW || 10#$1 > EPHEMERAL_HIGH)) || [ ! -r /proc/net/tcp ]; then
+        exec {fd}<>"/dev/tcp/127.0.0.1/$1" || return 1
+        exec {fd}>&-
+        return 0
+    fi
     local hex table content
     printf -v hex '%04X' "$1"
     for table in /proc/net/tcp /proc/net/tcp6; do
@@ -127,11 +138,7 @@ accepting() {
         IFS= read -r -d '' content <"$table"
         [[ $content =~ :$hex\ [0-9A-F]+:0000\ 0A\  ]] && return 0
     done
-    [ -r /proc/net/tcp ] && return 1
-    # Without the tables (not Linux), a connect is the only way to ask.
-    local fd
-    exec {fd}<>"/dev/tcp/127.0.0.1/$1" || return 1
-    exec {fd}>&-
+    return 1
 } 2>/dev/null
 
 # wait_accepting PORT PID: until the port accepts, while our child lives (10 s at most). The

@@ -210,14 +210,67 @@ TEST_F(RealProxyTest, AStartWithoutADesktopToSetRunsAndSaysSo) {
     qputenv("GSETTINGS_BACKEND", "keyfile");
 }
 
+namespace {
+
+/// A SOCKS port p inside the kernel's ephemeral range with p - 1 and p + 1 free, or 0.
+quint16 freePortPairInsideEphemeralRange() {
+    for (int attempt = 0; attempt < 200; ++attempt) {
+        QTcpServer a; // the kernel's own pick comes from that range
+        if (!a.listen(QHostAddress::LocalHost, 0))
+            return 0;
+        const quint16 p = a.serverPort();
+        a.close();
+        QTcpServer b;
+        QTcpServer c;
+        QTcpServer d;
+        if (p > 1 && p < 65535 && b.listen(QHostAddress::Any, p) && c.listen(QHostAddress::Any, p - 1) &&
+            d.listen(QHostAddress::Any, p + 1))
+            return p;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The scripts ask whether a port is taken one way outside the range the kernel picks outgoing
+// ports from (a connect) and another inside it (the socket tables): both must see another
+// program's listener, on loopback or on every address, and both must see our own start.
 TEST_F(RealProxyTest, ATakenPortFailsTheStart) {
-    QTcpServer squatter;
-    ASSERT_TRUE(squatter.listen(QHostAddress::LocalHost, socksPort));
-    EXPECT_EQ(start(3), QVariant(false));
-    EXPECT_EQ(handler->runner().runState(), RunState::STOPPED);
-    EXPECT_FALSE(check());
-    EXPECT_FALSE(isAccepting(socksPort - 1)) << "no companion left behind";
-    EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
+    const quint16 belowRange = socksPort;
+    const quint16 insideRange = freePortPairInsideEphemeralRange();
+    ASSERT_NE(insideRange, 0);
+    struct Case {
+        const char *name;
+        quint16 port;
+        QHostAddress squatterAddress;
+        int squatterOffset; // 0: the SOCKS port, -1: the HTTP port
+    };
+    const Case cases[] = {
+        {"below the range, SOCKS port on loopback", belowRange, QHostAddress::LocalHost, 0},
+        {"below the range, HTTP port on every address", belowRange, QHostAddress::Any, -1},
+        {"inside the range, SOCKS port on loopback", insideRange, QHostAddress::LocalHost, 0},
+        {"inside the range, HTTP port on every address", insideRange, QHostAddress::Any, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        socksPort = c.port;
+        {
+            QTcpServer squatter;
+            ASSERT_TRUE(squatter.listen(c.squatterAddress, quint16(c.port + c.squatterOffset)));
+            EXPECT_EQ(start(3), QVariant(false));
+            EXPECT_EQ(handler->runner().runState(), RunState::STOPPED);
+            EXPECT_FALSE(check());
+            EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'none'");
+            squatter.close();
+            const quint16 other = c.squatterOffset == 0 ? c.port - 1 : c.port;
+            EXPECT_FALSE(isAccepting(other)) << "nothing of ours left behind";
+        }
+        // Once the port is free, the same start works and says so only when both ports accept.
+        ASSERT_EQ(start(3), QVariant(true)) << data("tarvixlf-run.log").toStdString();
+        EXPECT_EQ(viaSocks(), "hello-origin");
+        EXPECT_EQ(viaHttp(), "hello-origin");
+        EXPECT_EQ(handler->handle("stopVPN", QVariant()).value, QVariant(false));
+    }
 }
 
 TEST_F(RealProxyTest, AnUntrustedNodeCarriesNothing) {
