@@ -16,6 +16,8 @@
 #include "ui/RemoteImages.h"
 #include "ui/ThemeManager.h"
 #include "ui/UiKit.h"
+#include "widgets/home/splash/SplashPage.h"
+#include "widgets/home/splash/SplashPicture.h"
 #include "main/MyAppPage.h"
 #include "main/RouteTable.h"
 #include "qml_plugins.h"
@@ -141,6 +143,9 @@ void AppRoot::attach(QQuickView *view) {
     QTimer::singleShot(globalInitLatestMs, this, startGlobal);
     // The stored theme is in force before the first frame.
     m_theme->init();
+    // The splash picture decodes on a worker meanwhile; the first frame shows it.
+    SplashPictureProvider::install(*view->engine())
+        ->preload(SplashStore::imageName(m_theme->isDark()), view->devicePixelRatio());
     m_myApp->setupWindow();
 
     prepareEngine(*view->engine());

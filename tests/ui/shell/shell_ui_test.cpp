@@ -123,6 +123,12 @@ TEST_P(ShellUi, FirstRunShowsTheGuideThenTheScaffoldAndTheSecondRunGoesStraightT
     {
         UiRun run(fakes, channel, apiRoot());
         ASSERT_TRUE(run.waitForPath("/"));
+        // The logo is there as soon as the page is: read while the views loaded, not after.
+        QQuickItem *splash = run.find("splashImage");
+        ASSERT_NE(splash, nullptr);
+        EXPECT_EQ(splash->property("status").toInt(), 1) << "Image.Ready";
+        const QColor badge = run.view.grabWindow().pixelColor(run.view.width() * 185 / 480, run.view.height() * 330 / 800);
+        EXPECT_TRUE(badge.red() > 200 && badge.green() > 120 && badge.blue() < 100) << badge.name().toStdString();
         run.shoot("01-splash", dark());
         EXPECT_EQ(run.view.title(), "Pomarel - V" + Tools::getAppVersionDisplay(fakes.packageInfo.ver));
 

@@ -9,6 +9,8 @@
 #include "widgets/home/scaffold/HomeScaffoldPage.h"
 #include "widgets/home/scaffold/ScaffoldAction.h"
 #include "widgets/home/scaffold/ScaffoldReducer.h"
+#include "widgets/home/splash/SplashPicture.h"
+#include "widgets/home/splash/SplashPage.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +56,25 @@ TEST(Splash, TheSecondRunOfAVersionGoesStraightToTheScaffold) {
     w.nav.start("/");
     w.clock.advance(1500);
     EXPECT_EQ(w.nav.paths(), QStringList{"/home/scaffold"});
+}
+
+TEST(Splash, ThePictureProviderAnswersItsOwnPicturesOnly) {
+    SplashPictureProvider provider;
+    // The preloaded decode is handed out once; asked again, the picture is decoded on the spot.
+    provider.preload(SplashStore::imageName(true), 2);
+    QSize size;
+    const QImage first = provider.requestImage(SplashStore::imageName(true), &size, {});
+    EXPECT_EQ(first.size(), QSize(960, 1600));
+    EXPECT_EQ(size, first.size());
+    EXPECT_EQ(first.devicePixelRatio(), 2);
+    EXPECT_FALSE(provider.requestImage(SplashStore::imageName(true), nullptr, {}).isNull());
+    // Another theme's picture than the preloaded one is read as well.
+    provider.preload(SplashStore::imageName(false), 1);
+    EXPECT_EQ(provider.requestImage(SplashStore::imageName(true), nullptr, {}).width() % 480, 0);
+    EXPECT_EQ(provider.requestImage(SplashStore::imageName(false), nullptr, {}).size(), QSize(480, 800));
+    for (const char *id : {"", "../logo_page", "logo_page.png", "lead1", "logo_page/../logo_page"})
+        EXPECT_TRUE(provider.requestImage(id, &size, {}).isNull()) << id;
+    EXPECT_TRUE(size.isEmpty());
 }
 
 // ---- Guide -------------------------------------------------------------------------------------

@@ -28,6 +28,7 @@ class SplashStore : public StoreOf<HomeSplashPage> {
 public:
     using StoreOf::StoreOf;
     QUrl image() const;
-    /// The picture's name for a theme (the dark theme has its own night picture).
+    /// The picture's name for a theme (the dark theme has its own night picture), as
+    /// SplashPictureProvider reads it.
     static QString imageName(bool dark);
 };
