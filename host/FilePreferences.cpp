@@ -73,12 +73,20 @@ std::optional<QString> FilePreferences::getString(const QString &key) const {
 }
 
 bool FilePreferences::setString(const QString &key, const QString &value) {
-    auto it = m_values.constFind(key);
-    if (it != m_values.constEnd() && *it == value && !m_behind)
-        return true;
-    m_values.insert(key, value);
-    m_unwritten.insert(key);
-    return save();
+    return setStrings({{key, value}});
+}
+
+bool FilePreferences::setStrings(const QList<std::pair<QString, QString>> &values) {
+    bool changed = m_behind;
+    for (const auto &[key, value] : values) {
+        auto it = m_values.constFind(key);
+        if (it != m_values.constEnd() && *it == value)
+            continue;
+        m_values.insert(key, value);
+        m_unwritten.insert(key);
+        changed = true;
+    }
+    return !changed || save();
 }
 
 bool FilePreferences::remove(const QString &key) {

@@ -11,7 +11,7 @@
 /// rewrites the file atomically with mode 0600 and refreshes its last-good copy; a damaged file
 /// is kept aside and the store starts from the last-good copy, so the user keeps their choices.
 /// A change that cannot be written stays in memory and returns false; a text set to what it already
-/// is writes nothing.
+/// is writes nothing; several texts set together are written together.
 ///
 /// A long text (over `ownFileBytes`, such as the service's last global data) is kept verbatim in a
 /// file of its own beside the store, "<file>.value.<key>" (atomically, 0600), written only when it
@@ -28,6 +28,7 @@ public:
 
     std::optional<QString> getString(const QString &key) const override;
     bool setString(const QString &key, const QString &value) override;
+    bool setStrings(const QList<std::pair<QString, QString>> &values) override;
     bool remove(const QString &key) override;
     bool clear() override;
 

@@ -408,12 +408,12 @@ bool Global::save() {
     const QString text =
         QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(rest)).toJson(QJsonDocument::Compact));
     // A store may answer false to removing what it does not hold: remove only what is there.
-    bool bodySaved = true;
+    bool saved = true;
     if (!Tools::isNullValue(m_savedRaw))
-        bodySaved = prefs->setString(kGlobalBody, m_savedRaw.toString());
-    else if (prefs->getString(kGlobalBody))
-        bodySaved = prefs->remove(kGlobalBody);
-    if (!bodySaved || !prefs->setString(kLocalData, text)) {
+        saved = prefs->setStrings({{kGlobalBody, m_savedRaw.toString()}, {kLocalData, text}});
+    else
+        saved = (!prefs->getString(kGlobalBody) || prefs->remove(kGlobalBody)) && prefs->setString(kLocalData, text);
+    if (!saved) {
         log().log(QStringLiteral("save, 写入失败"));
         return false;
     }

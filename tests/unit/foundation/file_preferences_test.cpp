@@ -101,3 +101,20 @@ TEST(FilePreferences, AFailedWriteIsTriedAgainWithTheSameText) {
     EXPECT_TRUE(prefs.setString("k", "w")) << "the same text again, now written";
     EXPECT_EQ(FilePreferences(path).getString("k"), QString("w"));
 }
+
+TEST(FilePreferences, TextsSetTogetherAreWrittenTogether) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/prefs.json";
+    const QString body = QString(100'000, 'b');
+    FilePreferences prefs(path);
+    ASSERT_TRUE(prefs.setStrings({{"globalBody", body}, {"localData", "a"}}));
+    FilePreferences again(path);
+    EXPECT_EQ(again.getString("globalBody"), body);
+    EXPECT_EQ(again.getString("localData"), QString("a"));
+    // Only what changed is written: the long text's file, taken away, stays away.
+    ASSERT_TRUE(QFile::remove(prefs.ownFilePath("globalBody")));
+    ASSERT_TRUE(prefs.setStrings({{"globalBody", body}, {"localData", "b"}}));
+    EXPECT_FALSE(QFile::exists(prefs.ownFilePath("globalBody")));
+    EXPECT_EQ(FilePreferences(path).getString("localData"), QString("b"));
+    EXPECT_FALSE(FilePreferences("/proc/pomarel-no-such/prefs.json").setStrings({{"k", "v"}, {"l", "w"}}));
+}
