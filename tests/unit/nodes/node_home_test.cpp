@@ -238,12 +238,21 @@ TEST(NodeHome, ReloadWithAndWithoutFetching) {
     EXPECT_FALSE(p.state().isReloading);
     EXPECT_EQ(w.global.lastGlobalRequestTime(), 0);
 
-    // Fetching: the service's three groups arrive.
+    // Fetching: the service's three groups arrive, and the page is built once from them.
+    const int built = p.state().generation;
     p.page->dispatch(NodeActionCreator::reloadNodeData(true));
     EXPECT_TRUE(p.state().isReloading);
     ASSERT_TRUE(w.runUntil([&] { return !p.state().isReloading; }));
     EXPECT_FALSE(p.state().reloadFailed);
     EXPECT_EQ(p.state().groups.size(), 3);
+    EXPECT_EQ(p.state().generation, built + 1);
+
+    // The same answer again leaves the groups as they were: the reload still builds the page anew
+    // (its rows measure their latency again).
+    const int again = p.state().generation;
+    p.page->dispatch(NodeActionCreator::reloadNodeData(true));
+    ASSERT_TRUE(w.runUntil([&] { return !p.state().isReloading; }));
+    EXPECT_GT(p.state().generation, again);
     EXPECT_EQ(w.scaffoldGot(ScaffoldAction::checkGlobalApiResult), 0);
 
     // The service gone: the reload fails and the list keeps what it had.

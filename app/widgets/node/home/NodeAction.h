@@ -8,7 +8,8 @@
 enum class NodeAction {
     setAnnouncementMessage,   // AnnouncementUpdate
     netReloadingNodeData,     // bool
-    setReloadNodeResult,      // bool
+    setReloadNodeResult,      // bool: the reload's outcome; a successful one builds the page anew
+    reloadAnswered,           // bool: the outcome of a reload whose answer already built the page
     pullToRefresh,            // none
     pressAnnouncementMessage, // none
     reloadNodeData,           // QVariantMap {needFetchData: bool, default true}
@@ -30,6 +31,7 @@ struct NodeActionCreator {
     }
     static Action netReloadingNodeData(bool on) { return Action(NodeAction::netReloadingNodeData, on); }
     static Action setReloadNodeResult(bool ok) { return Action(NodeAction::setReloadNodeResult, ok); }
+    static Action reloadAnswered(bool ok) { return Action(NodeAction::reloadAnswered, ok); }
     static Action pullToRefresh() { return Action(NodeAction::pullToRefresh); }
     static Action pressAnnouncementMessage() { return Action(NodeAction::pressAnnouncementMessage); }
     static Action reloadNodeData(bool needFetchData = true) {

@@ -58,12 +58,16 @@ bool _onInitState(const Context<NodeState> &ctx) {
 QCoro::Task<> reloadFromService(Context<NodeState> ctx) {
     Global *global = ctx.env().global;
     ctx.dispatch(NodeActionCreator::netReloadingNodeData(true));
+    const int built = ctx.state().generation;
     const bool ok =
         co_await global->updateGlobalData(true, Global::UpdateOptions{.needDispatchCheckResult = false});
     if (!ctx.alive())
         co_return;
     ctx.dispatch(NodeActionCreator::netReloadingNodeData(false));
-    ctx.dispatch(NodeActionCreator::setReloadNodeResult(ok));
+    // The answer's groups built the page anew as they were applied: another build would only
+    // repeat it, in the same turn.
+    ctx.dispatch(ok && ctx.state().generation != built ? NodeActionCreator::reloadAnswered(ok)
+                                                        : NodeActionCreator::setReloadNodeResult(ok));
 }
 
 bool _onReloadNodeDataAction(const QVariantMap &payload, const Context<NodeState> &ctx) {

@@ -56,6 +56,7 @@ Reducer<NodeState> buildNodeReducer() {
         .on(NodeAction::setAnnouncementMessage, &_onSetAnnouncementMessage)
         .on(NodeAction::netReloadingNodeData, &_onNetReloadingNodeData)
         .on(NodeAction::setReloadNodeResult, &_onSetReloadNodeResult)
+        .on(NodeAction::reloadAnswered, &_onSetReloadNodeResult)
         .on(NodeAction::pullToRefresh, &_onPullToRefresh)
         .on(NodeAction::rebuildState, &_onRebuildState)
         .on(NodeAction::selectNode, &_onSelectNode)
