@@ -3,18 +3,35 @@
 RowListModel::RowListModel(QList<QByteArray> roles, QByteArray keyRole, QObject *parent)
     : QAbstractListModel(parent)
     , m_roles(std::move(roles))
-    , m_keyRole(std::move(keyRole)) {}
+    , m_keyRole(std::move(keyRole)) {
+    for (const QByteArray &role : m_roles)
+        m_roleKeys.append(QString::fromUtf8(role));
+}
 
 void RowListModel::setRows(const QList<QVariantMap> &rows) {
     const QString key = QString::fromUtf8(m_keyRole);
+    QList<Row> given;
+    given.reserve(rows.size());
+    for (const QVariantMap &row : rows)
+        given.append(Row{row.value(key), row, nullptr});
+    setRows(std::move(given));
+}
+
+bool RowListModel::same(const Row &a, const Row &b) {
+    if (a.source || b.source)
+        return a.source == b.source;
+    // A row handed back unchanged is the same shared map: nothing to compare.
+    return a.map.isSharedWith(b.map) || a.map == b.map;
+}
+
+void RowListModel::setRows(QList<Row> rows) {
     const qsizetype common = std::min(rows.size(), m_rows.size());
     for (qsizetype i = 0; i < common; ++i) {
-        // A row handed back unchanged is the same shared map: nothing to look up.
-        if (rows[i].isSharedWith(m_rows[i]))
+        if (rows[i].source ? rows[i].source == m_rows[i].source : rows[i].map.isSharedWith(m_rows[i].map))
             continue;
-        if (rows[i].value(key) != m_rows[i].value(key)) {
+        if (rows[i].key != m_rows[i].key) {
             beginResetModel();
-            m_rows = rows;
+            m_rows = std::move(rows);
             endResetModel();
             emit countChanged();
             return;
@@ -22,15 +39,15 @@ void RowListModel::setRows(const QList<QVariantMap> &rows) {
     }
     const qsizetype oldSize = m_rows.size();
     for (qsizetype i = 0; i < common; ++i) {
-        if (!rows[i].isSharedWith(m_rows[i]) && rows[i] != m_rows[i]) {
-            m_rows[i] = rows[i];
+        if (!same(rows[i], m_rows[i])) {
+            m_rows[i] = std::move(rows[i]);
             emit dataChanged(index(int(i)), index(int(i)));
         }
     }
     if (rows.size() > oldSize) {
         beginInsertRows({}, int(oldSize), int(rows.size() - 1));
         for (qsizetype i = oldSize; i < rows.size(); ++i)
-            m_rows.append(rows[i]);
+            m_rows.append(std::move(rows[i]));
         endInsertRows();
         emit countChanged();
     } else if (rows.size() < oldSize) {
@@ -41,8 +58,36 @@ void RowListModel::setRows(const QList<QVariantMap> &rows) {
     }
 }
 
+const QVariantMap &RowListModel::made(qsizetype row) const {
+    if (m_rows[row].source && m_rows[row].map.isEmpty()) {
+        if (++m_madeSourced > keptMadeRows) {
+            // Keep the rows around this one (where the view is), drop the rest.
+            const qsizetype keep = keptMadeRows / 4;
+            m_madeSourced = 1;
+            for (qsizetype i = 0; i < m_rows.size(); ++i) {
+                Row &r = m_rows[i];
+                if (!r.source || r.map.isEmpty() || i == row)
+                    continue;
+                if (i < row - keep || i > row + keep)
+                    r.map = {};
+                else
+                    ++m_madeSourced;
+            }
+        }
+        m_rows[row].map = m_rows[row].source->make();
+    }
+    return m_rows[row].map;
+}
+
 QVariantMap RowListModel::get(int row) const {
-    return row >= 0 && row < m_rows.size() ? m_rows[row] : QVariantMap{};
+    return row >= 0 && row < m_rows.size() ? made(row) : QVariantMap{};
+}
+
+int RowListModel::madeRows() const {
+    int n = 0;
+    for (const Row &r : m_rows)
+        n += !r.source || !r.map.isEmpty();
+    return n;
 }
 
 int RowListModel::rowCount(const QModelIndex &parent) const {
@@ -54,7 +99,7 @@ QVariant RowListModel::data(const QModelIndex &index, int role) const {
     const int roleIndex = role - Qt::UserRole - 1;
     if (r < 0 || r >= m_rows.size() || roleIndex < 0 || roleIndex >= m_roles.size())
         return {};
-    return m_rows[r].value(QString::fromUtf8(m_roles[roleIndex]));
+    return made(r).value(m_roleKeys[roleIndex]);
 }
 
 QHash<int, QByteArray> RowListModel::roleNames() const {

@@ -194,6 +194,58 @@ TEST(Framework, RowListModelReportsRowsNotResets) {
     EXPECT_EQ(model.data(model.index(0), Qt::UserRole + 2), QVariant("z"));
 }
 
+TEST(Framework, RowListModelMakesSourcedRowsWhenReadAndKeepsThemWhileTheSourceStays) {
+    struct Source : RowSource {
+        Source(QString label, int *made) : label(std::move(label)), made(made) {}
+        QVariantMap make() const override {
+            ++*made;
+            return {{"id", label.left(1)}, {"label", label}};
+        }
+        QString label;
+        int *made;
+    };
+    int made = 0;
+    const auto a = std::make_shared<const Source>("a1", &made);
+    const auto b = std::make_shared<const Source>("b1", &made);
+    RowListModel model({"id", "label"}, "id");
+    QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    model.setRows(QList<RowListModel::Row>{{"h", {{"id", "h"}, {"label", "head"}}, nullptr}, {"a", {}, a}, {"b", {}, b}});
+    EXPECT_EQ(made, 0) << "nothing is made before the view reads it";
+    EXPECT_EQ(model.madeRows(), 1);
+    EXPECT_EQ(model.data(model.index(2), Qt::UserRole + 2), QVariant("b1"));
+    EXPECT_EQ(model.get(2).value("label"), "b1");
+    EXPECT_EQ(made, 1) << "a row is made once";
+    EXPECT_EQ(model.madeRows(), 2);
+
+    // The same sources again: no change, nothing made again; a new source for one row: that row only.
+    const auto b2 = std::make_shared<const Source>("b2", &made);
+    model.setRows(QList<RowListModel::Row>{{"h", {{"id", "h"}, {"label", "head"}}, nullptr}, {"a", {}, a}, {"b", {}, b}});
+    EXPECT_EQ(changed.count(), 0);
+    model.setRows(QList<RowListModel::Row>{{"h", {{"id", "h"}, {"label", "head"}}, nullptr}, {"a", {}, a}, {"b", {}, b2}});
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.first().first().value<QModelIndex>().row(), 2);
+    EXPECT_EQ(model.get(2).value("label"), "b2");
+    EXPECT_EQ(made, 2);
+    // Another order of keys resets; the rows are still made only when read.
+    model.setRows(QList<RowListModel::Row>{{"b", {}, b2}, {"a", {}, a}});
+    EXPECT_EQ(reset.count(), 1);
+    EXPECT_EQ(model.get(1).value("label"), "a1");
+    EXPECT_EQ(made, 3);
+
+    // Read from end to end, a long list keeps only the maps near where it is read.
+    const int rows = RowListModel::keptMadeRows * 3;
+    QList<RowListModel::Row> many;
+    for (int i = 0; i < rows; ++i)
+        many.append({i, {}, std::make_shared<const Source>(QString("r%1").arg(i), &made)});
+    model.setRows(many);
+    for (int i = 0; i < rows; ++i) {
+        ASSERT_EQ(model.get(i).value("label"), QString("r%1").arg(i));
+        ASSERT_LE(model.madeRows(), RowListModel::keptMadeRows);
+    }
+    EXPECT_EQ(model.get(0).value("label"), "r0") << "a dropped row is made again";
+}
+
 TEST(Framework, ExampleViewLoadsAndDispatchesBuild) {
     TestWorld world;
     CounterPage page(world.env, {});

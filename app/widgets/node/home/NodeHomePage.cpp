@@ -151,12 +151,12 @@ QColor NodeHomeStore::checkInColor() const {
         DailyCheckIn::entryColor(Tools::getBoolValue(state().session.local, {"user", "is_checked_in"})));
 }
 
-QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, bool last) {
+QVariantMap NodeHomeStore::itemRow(const ItemState &i, const QString &key, bool chosen, bool first, bool last) {
     const QVariantMap &n = i.item;
     const Network::DelayDisplay delay = Network::parseDelayColorAndText(i.delay);
     const QString loadSpeed = Tools::getStringValue(n, {QStringLiteral("load_speed")});
     return QVariantMap{
-        {QStringLiteral("key"), QStringLiteral("n%1").arg(i.nodeId)},
+        {QStringLiteral("key"), key},
         {QStringLiteral("kind"), QStringLiteral("item")},
         {QStringLiteral("groupId"), i.groupId},
         {QStringLiteral("nodeId"), i.nodeId},
@@ -180,42 +180,59 @@ QVariantMap NodeHomeStore::itemRow(const ItemState &i, bool chosen, bool first, 
     };
 }
 
+struct NodeHomeStore::NodeRow : RowSource {
+    NodeRow(const ItemState &item, bool chosen, bool first, bool last)
+        : item(item), key(QStringLiteral("n%1").arg(item.nodeId)), chosen(chosen), first(first), last(last) {}
+    QVariantMap make() const override { return itemRow(item, key, chosen, first, last); }
+    bool shows(const ItemState &i, bool c, bool f, bool l) const {
+        return chosen == c && first == f && last == l && item == i;
+    }
+    ItemState item;
+    QString key;
+    bool chosen;
+    bool first;
+    bool last;
+};
+
 void NodeHomeStore::syncRows() {
     const NodeState &s = state();
-    QList<QVariantMap> rows;
+    QList<RowListModel::Row> rows;
     rows.reserve(s.nodeCount() + s.groups.size() + 1);
-    QHash<qint64, CachedRow> cache;
+    QHash<qint64, std::shared_ptr<const NodeRow>> cache;
     cache.reserve(s.nodeCount());
     for (const GroupState &g : s.groups) {
         const qint64 groupId = Tools::getIntValue(g.group, {QStringLiteral("group_id")});
-        rows.push_back(QVariantMap{
-            {QStringLiteral("key"), QStringLiteral("g%1").arg(groupId)},
-            {QStringLiteral("kind"), QStringLiteral("header")},
-            {QStringLiteral("groupId"), groupId},
-            {QStringLiteral("title"), Tools::getStringValue(g.group, {QStringLiteral("name")})},
-            {QStringLiteral("description"), Tools::getStringValue(g.group, {QStringLiteral("description")})},
-            {QStringLiteral("isFirstGroup"), g.isFirst},
-        });
+        const QString key = QStringLiteral("g%1").arg(groupId);
+        rows.push_back({key,
+                        QVariantMap{
+                            {QStringLiteral("key"), key},
+                            {QStringLiteral("kind"), QStringLiteral("header")},
+                            {QStringLiteral("groupId"), groupId},
+                            {QStringLiteral("title"), Tools::getStringValue(g.group, {QStringLiteral("name")})},
+                            {QStringLiteral("description"),
+                             Tools::getStringValue(g.group, {QStringLiteral("description")})},
+                            {QStringLiteral("isFirstGroup"), g.isFirst},
+                        },
+                        nullptr});
         for (qsizetype k = 0; k < g.items.size(); ++k) {
             const ItemState &i = g.items.at(k);
             const bool chosen = s.selectedNodeId > 0 && i.nodeId == s.selectedNodeId;
             const bool first = k == 0, last = k == g.items.size() - 1;
-            auto old = m_cache.constFind(i.nodeId);
-            CachedRow entry;
-            if (old != m_cache.constEnd() && old->chosen == chosen && old->first == first &&
-                old->last == last && old->item == i)
-                entry = *old;
-            else
-                entry = CachedRow{i, chosen, first, last, itemRow(i, chosen, first, last)};
-            rows.push_back(entry.row);
-            cache.insert(i.nodeId, std::move(entry));
+            // A node whose row would look the same keeps its source: the model sees no change.
+            std::shared_ptr<const NodeRow> row = m_cache.value(i.nodeId);
+            if (!row || !row->shows(i, chosen, first, last))
+                row = std::make_shared<const NodeRow>(i, chosen, first, last);
+            rows.push_back({row->key, {}, row});
+            cache.insert(i.nodeId, std::move(row));
         }
     }
     if (!s.groups.isEmpty())
-        rows.push_back(QVariantMap{{QStringLiteral("key"), QStringLiteral("footer")},
-                                   {QStringLiteral("kind"), QStringLiteral("footer")}});
+        rows.push_back({QStringLiteral("footer"),
+                        QVariantMap{{QStringLiteral("key"), QStringLiteral("footer")},
+                                    {QStringLiteral("kind"), QStringLiteral("footer")}},
+                        nullptr});
     m_cache = std::move(cache);
-    m_rows->setRows(rows);
+    m_rows->setRows(std::move(rows));
 }
 
 void NodeHomeStore::pressItem(qint64 nodeId) {

@@ -96,17 +96,11 @@ public:
     Q_INVOKABLE void openSettings();
 
 private:
-    struct CachedRow {
-        ItemState item;
-        bool chosen = false;
-        bool first = false;
-        bool last = false;
-        QVariantMap row;
-    };
+    struct NodeRow; // a node's row, made when the list first shows it
     bool flag(const char *key) const;
     void syncRows();
-    QVariantMap itemRow(const ItemState &item, bool chosen, bool first, bool last);
+    static QVariantMap itemRow(const ItemState &item, const QString &key, bool chosen, bool first, bool last);
 
     RowListModel *m_rows;
-    QHash<qint64, CachedRow> m_cache;
+    QHash<qint64, std::shared_ptr<const NodeRow>> m_cache;
 };

@@ -188,6 +188,10 @@ Rectangle {
                 required property var model
                 required property int index
                 width: ListView.view.width
+                // Rows made for a new list (5,000 nodes arriving) load a few per frame instead of
+                // all at once, holding their place meanwhile; rows a user scrolls to load at once.
+                asynchronous: !ListView.view.moving
+                height: item ? item.implicitHeight : model.kind === "header" ? 44 : model.kind === "footer" ? 110 : 56
                 sourceComponent: model.kind === "header" ? headerRow : model.kind === "footer" ? footerRow : itemRow
 
                 Component {

@@ -12,6 +12,30 @@ Item {
     required property var row
     implicitHeight: 56
 
+    // One captioned value: the caption, then the value shrunk to fit its cell.
+    component ValueCell: Row {
+        id: cell
+        property string label
+        property string value
+        property color tint: "#858585"
+        property real cellWidth
+        Text {
+            text: cell.label
+            color: "#636363"
+            font.pixelSize: 11
+        }
+        Text {
+            width: Ui.adapt.unit * cell.cellWidth
+            rightPadding: Ui.adapt.unit * 8
+            text: cell.value
+            color: cell.tint
+            font.pixelSize: 11
+            fontSizeMode: Text.HorizontalFit
+            minimumPixelSize: 8
+            elide: Text.ElideRight
+        }
+    }
+
     // The group's box: rounded at its first and last row, dividers between rows.
     Item {
         id: box
@@ -97,32 +121,10 @@ Item {
             }
             Row {
                 spacing: 0
-                Repeater {
-                    model: [
-                        { label: "带宽: ", value: root.row.bandwidthText ?? "", tint: "#858585", w: 150 },
-                        { label: "倍率: ", value: root.row.rateText ?? "", tint: "#858585", w: 90 },
-                        { label: "延迟: ", value: root.row.delayText ?? "", tint: root.row.delayColor ?? "#858585", w: 115 },
-                        { label: "负载: ", value: root.row.loadText ?? "", tint: root.row.loadColor ?? "#858585", w: 100 }
-                    ]
-                    Row {
-                        required property var modelData
-                        Text {
-                            text: modelData.label
-                            color: "#636363"
-                            font.pixelSize: 11
-                        }
-                        Text {
-                            width: Ui.adapt.unit * modelData.w
-                            rightPadding: Ui.adapt.unit * 8
-                            text: modelData.value
-                            color: modelData.tint
-                            font.pixelSize: 11
-                            fontSizeMode: Text.HorizontalFit
-                            minimumPixelSize: 8
-                            elide: Text.ElideRight
-                        }
-                    }
-                }
+                ValueCell { label: "带宽: "; value: root.row.bandwidthText ?? ""; cellWidth: 150 }
+                ValueCell { label: "倍率: "; value: root.row.rateText ?? ""; cellWidth: 90 }
+                ValueCell { label: "延迟: "; value: root.row.delayText ?? ""; tint: root.row.delayColor ?? "#858585"; cellWidth: 115 }
+                ValueCell { label: "负载: "; value: root.row.loadText ?? ""; tint: root.row.loadColor ?? "#858585"; cellWidth: 100 }
             }
         }
 
