@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -129,8 +130,17 @@ int runChild(int argc, char **argv, const QString &apiRoot, const QString &dir, 
 
 struct Usage {
     double cpuSeconds = 0;
-    qint64 switches = 0;
+    QHash<QString, qint64> switches; // per thread id
 };
+
+/// Context switches from `a` to `b`: each thread's own, a thread new since `a` all of its own. A
+/// thread that ended in between takes its switches with it (the sum never goes back).
+qint64 switchesBetween(const Usage &a, const Usage &b) {
+    qint64 n = 0;
+    for (auto it = b.switches.cbegin(); it != b.switches.cend(); ++it)
+        n += std::max<qint64>(0, it.value() - a.switches.value(it.key(), 0));
+    return n;
+}
 
 Usage usageOf(qint64 pid) {
     Usage u;
@@ -149,7 +159,7 @@ Usage usageOf(qint64 pid) {
             continue;
         for (const QByteArray &line : status.readAll().split('\n'))
             if (line.startsWith("voluntary_ctxt_switches:") || line.startsWith("nonvoluntary_ctxt_switches:"))
-                u.switches += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
+                u.switches[task] += line.mid(line.indexOf(':') + 1).trimmed().toLongLong();
     }
     return u;
 }
@@ -239,7 +249,7 @@ int main(int argc, char **argv) {
         sleepMs(seconds * 1000);
         const Usage b = usageOf(pid);
         const double cpu = b.cpuSeconds - a.cpuSeconds;
-        const double wakeups = double(b.switches - a.switches) / seconds;
+        const double wakeups = double(switchesBetween(a, b)) / seconds;
         std::printf("idle %s: cpu %.2f s over %d s, %.1f wake-ups/s\n", tag, cpu, seconds, wakeups);
         std::fflush(stdout);
     };

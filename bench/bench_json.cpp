@@ -8,7 +8,6 @@
 #include "PublishedNodes.h"
 #include "common/Json.h"
 
-#include <QCoreApplication>
 #include <QJsonDocument>
 #include <benchmark/benchmark.h>
 #include <simdjson.h>
@@ -73,27 +72,39 @@ private:
     std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_keys;
 };
 
+/// A round's text: `nodes` published nodes (range 0), read from the text or its bytes (range 1).
+struct Text {
+    explicit Text(const benchmark::State &state)
+        : raw(publishedBody(int(state.range(0))))
+        , bytes(raw.toUtf8())
+        , fromBytes(state.range(1) == 1) {}
+    /// The proof (nodes in the last tree read, -1 when it failed) and the text's size.
+    void report(benchmark::State &state, qsizetype nodes) const {
+        state.counters["nodes"] = double(nodes);
+        state.counters["text_kB"] = double(raw.size()) / 1024.0;
+    }
+    QString raw;
+    QByteArray bytes;
+    bool fromBytes;
+};
+
 void BM_ReadOurs(benchmark::State &state) {
-    const QString raw = publishedBody(int(state.range(0)));
-    const QByteArray bytes = raw.toUtf8();
-    const bool fromBytes = state.range(1) == 1;
+    const Text text(state);
     qsizetype nodes = 0;
     for (auto _ : state) {
-        const std::optional<QVariantMap> body = Json::parseObject(fromBytes ? QString::fromUtf8(bytes) : raw);
+        const std::optional<QVariantMap> body =
+            Json::parseObject(text.fromBytes ? QString::fromUtf8(text.bytes) : text.raw);
         nodes = body ? nodesIn(*body) : -1;
     }
-    state.counters["nodes"] = double(nodes);
-    state.counters["text_kB"] = double(raw.size()) / 1024.0;
+    text.report(state, nodes);
 }
 
 void BM_ReadSimdjson(benchmark::State &state) {
-    const QString raw = publishedBody(int(state.range(0)));
-    const QByteArray bytes = raw.toUtf8();
-    const bool fromBytes = state.range(1) == 1;
+    const Text text(state);
     simdjson::dom::parser parser;
     qsizetype nodes = 0;
     for (auto _ : state) {
-        const QByteArray utf8 = fromBytes ? bytes : raw.toUtf8();
+        const QByteArray utf8 = text.fromBytes ? text.bytes : text.raw.toUtf8();
         simdjson::dom::element root;
         if (parser.parse(utf8.constData(), size_t(utf8.size()), true).get(root) != simdjson::SUCCESS ||
             !root.is_object()) {
@@ -103,21 +114,17 @@ void BM_ReadSimdjson(benchmark::State &state) {
         SimdReader reader;
         nodes = nodesIn(reader.value(root).toMap());
     }
-    state.counters["nodes"] = double(nodes);
-    state.counters["text_kB"] = double(raw.size()) / 1024.0;
+    text.report(state, nodes);
 }
 
 void BM_ReadQJsonDocument(benchmark::State &state) {
-    const QString raw = publishedBody(int(state.range(0)));
-    const QByteArray bytes = raw.toUtf8();
-    const bool fromBytes = state.range(1) == 1;
+    const Text text(state);
     qsizetype nodes = 0;
     for (auto _ : state) {
-        const QJsonDocument doc = QJsonDocument::fromJson(fromBytes ? bytes : raw.toUtf8());
+        const QJsonDocument doc = QJsonDocument::fromJson(text.fromBytes ? text.bytes : text.raw.toUtf8());
         nodes = doc.isObject() ? nodesIn(doc.toVariant().toMap()) : -1;
     }
-    state.counters["nodes"] = double(nodes);
-    state.counters["text_kB"] = double(raw.size()) / 1024.0;
+    text.report(state, nodes);
 }
 
 } // namespace
@@ -126,11 +133,3 @@ void BM_ReadQJsonDocument(benchmark::State &state) {
 BENCHMARK(BM_ReadOurs)->READ_ARGS;
 BENCHMARK(BM_ReadSimdjson)->READ_ARGS;
 BENCHMARK(BM_ReadQJsonDocument)->READ_ARGS;
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "widgets/user/message/MessagePage.h"
 #include "widgets/user/shared/PagedList.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -62,11 +61,3 @@ static void BM_messagePageAppendAt5000(benchmark::State &state) {
 }
 // 50 pages from 5,000 rows on: the list stays at about 5,000 rows throughout.
 BENCHMARK(BM_messagePageAppendAt5000)->Iterations(50)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -9,7 +9,6 @@
 #include "widgets/node/home/NodeHomePage.h"
 #include "widgets/node/home/NodeStateBuilder.h"
 
-#include <QCoreApplication>
 #include <benchmark/benchmark.h>
 
 // Building the node page from the published groups: the pure build, and the whole rebuild a page
@@ -55,11 +54,3 @@ static void BM_nodePageRebuild(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_nodePageRebuild)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,7 +3,7 @@
 // of the scroll, the last row index under the list's bottom edge and the final contentY.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss [nodes]
 // With --arrive the page starts empty and the nodes arrive as a fetched global data body (applied
-// with the host's file store, then the page's redraw): prints the UI loop's longest pause then,
+// with the host's file store, then the reload's outcome as the page records it): prints the UI loop's longest pause then,
 // beside the longest pause of the same loop idle just before.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/node_list_rss 5000 --arrive [--on-ui-thread]
 // The body is read on a worker thread as the client does; --on-ui-thread reads it on the UI thread
@@ -20,6 +20,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -31,11 +32,12 @@
 
 namespace {
 
+/// Runs the event loop for `ms` as the client's runs: a bare processEvents() never carries out
+/// deferred deletions, so every row a scroll replaced would stay in memory.
 void waitMs(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 /// The longest time between two turns of the event loop, seen by a 1 ms timer.
@@ -76,7 +78,8 @@ QCoro::Task<> applyAndRedraw(Global &global, Page<NodeState> &page, QString raw,
     }
     applyMs = double(t.nsecsElapsed()) / 1e6;
     t.restart();
-    page.dispatch(NodeActionCreator::updateMainUI());
+    // What the page's reload does once the answer is applied (the session change built the page).
+    page.dispatch(NodeActionCreator::reloadAnswered(true));
     pageMs = double(t.nsecsElapsed()) / 1e6;
     done = true;
 }
