@@ -66,8 +66,10 @@ TEST(FilePreferences, ALongTextLivesInItsOwnFileWrittenOnlyWhenItChanges) {
     EXPECT_FALSE(QFile::exists(own));
     EXPECT_FALSE(FilePreferences(path).getString("globalBody").has_value()) << "its file is gone: absent";
 
-    // A changed text is written; a short one goes back into the store and its file goes.
+    // A changed text is written (by the store's writer: flush() waits for it); a short one goes
+    // back into the store and its file goes.
     ASSERT_TRUE(prefs.setString("globalBody", body + " "));
+    prefs.flush();
     EXPECT_EQ(FilePreferences(path).getString("globalBody"), body + " ");
     ASSERT_TRUE(prefs.setString("globalBody", "short"));
     EXPECT_FALSE(QFile::exists(own));
@@ -100,6 +102,33 @@ TEST(FilePreferences, AFailedWriteIsTriedAgainWithTheSameText) {
     ASSERT_TRUE(QDir().rmdir(path));
     EXPECT_TRUE(prefs.setString("k", "w")) << "the same text again, now written";
     EXPECT_EQ(FilePreferences(path).getString("k"), QString("w"));
+}
+
+TEST(FilePreferences, ALongTextTheWriterFailedToWriteIsWrittenWithTheNextChange) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/prefs.json";
+    const QString first = QString(100'000, 'a'), second = QString(100'000, 'b'), third = QString(100'000, 'c');
+    {
+        FilePreferences prefs(path);
+        ASSERT_TRUE(prefs.setString("globalBody", first));
+        // A folder in the file's place: the writer's replace fails, the text read back is the last
+        // one written.
+        const QString own = prefs.ownFilePath("globalBody");
+        ASSERT_TRUE(QFile::remove(own));
+        ASSERT_TRUE(QDir().mkdir(own));
+        EXPECT_TRUE(prefs.setString("globalBody", second)) << "handed to the writer";
+        prefs.flush();
+        EXPECT_EQ(prefs.getString("globalBody"), second) << "memory keeps the text";
+        ASSERT_TRUE(QDir().rmdir(own));
+        // The next change of any key writes it again.
+        ASSERT_TRUE(prefs.setString("other", "x"));
+        prefs.flush();
+        EXPECT_EQ(FilePreferences(path).getString("globalBody"), second);
+        // Texts set in a row end with the last on disk; the destructor waits for the writer.
+        ASSERT_TRUE(prefs.setString("globalBody", first));
+        ASSERT_TRUE(prefs.setString("globalBody", third));
+    }
+    EXPECT_EQ(FilePreferences(path).getString("globalBody"), third);
 }
 
 TEST(FilePreferences, TextsSetTogetherAreWrittenTogether) {
