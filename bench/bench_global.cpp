@@ -82,6 +82,9 @@ void BM_GlobalApplyBody(benchmark::State &state) {
     QDateTime last;
     for (auto _ : state) {
         benchmark::DoNotOptimize(f.global->updateData((turn = !turn) ? f.raw : other));
+        // The store writes the body's file on its own thread: the round lasts until it is on disk.
+        if (f.files)
+            f.files->flush();
         state.PauseTiming();
         const QDateTime now = bodyFile.isEmpty()
                                   ? QDateTime()

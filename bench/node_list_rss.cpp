@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -84,8 +85,12 @@ QCoro::Task<> applyAndRedraw(Global &global, Page<NodeState> &page, QString raw,
     done = true;
 }
 
-int measureArrival(Global &global, Page<NodeState> &page, QQuickItem *list, int nodes, bool onUiThread) {
-    const QString raw = publishedBody(nodes);
+int measureArrival(Global &global, Page<NodeState> &page, QQuickItem *list, const QString &raw, int nodes,
+                   bool onUiThread) {
+    // Making the body leaves a few hundred thousand small freed blocks that the client never has;
+    // the allocator would merge them on the UI thread at its next large request (some 20 ms of a
+    // pause that is not the client's). Hand them back before the measurement starts.
+    malloc_trim(0);
     PauseMeter meter;
     waitMs(500);
     const double idleMs = meter.takeLongestMs();
@@ -116,6 +121,12 @@ int main(int argc, char **argv) {
     const int nodes = args.size() > 1 && args[1].toInt() > 0 ? args[1].toInt() : 500;
     QTemporaryDir dir;
     FilePreferences preferences(dir.filePath(QStringLiteral("preferences.json")));
+    // A returning user's store holds the body of the last run (these nodes, another message): the
+    // body that arrives replaces it.
+    const QString raw = arrive ? publishedBody(nodes) : QString();
+    if (arrive)
+        preferences.setString(QStringLiteral("globalBody"),
+                              QString(raw).replace(QStringLiteral("\"message\":\"\""), QStringLiteral("\"message\":\" \"")));
     Broadcaster broadcaster;
     Session session;
     Env env;
@@ -158,7 +169,8 @@ int main(int argc, char **argv) {
         return 1;
     }
     if (arrive) {
-        const int code = measureArrival(global, *page, list, nodes, args.contains(QStringLiteral("--on-ui-thread")));
+        const int code =
+            measureArrival(global, *page, list, raw, nodes, args.contains(QStringLiteral("--on-ui-thread")));
         page->dispose();
         return code;
     }
