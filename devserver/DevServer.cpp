@@ -401,8 +401,13 @@ bool DevServer::Impl::applyFault(const DevFault &fault, httplib::Response &res, 
         return false;
     case DevFault::Body::drop:
         // Headers promise a body that never comes: the client sees the connection close mid-answer.
-        res.set_content_provider(64, "application/json",
-                                 [](size_t, size_t, httplib::DataSink &) { return false; });
+        // The answer's start goes out first, and the close a moment later: a client that saw the
+        // close before any answer would take the request as never read and could send it again.
+        res.set_content_provider(64, "application/json", [this](size_t, size_t, httplib::DataSink &sink) {
+            sink.write("{\"code\"", 7);
+            admin.sleep(200);
+            return false;
+        });
         return false;
     case DevFault::Body::notJson: {
         const QString text = QStringLiteral("<html><body><h1>502 Bad Gateway</h1></body></html>");
