@@ -16,9 +16,9 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>

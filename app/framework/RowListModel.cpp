@@ -17,17 +17,19 @@ void RowListModel::setRows(const QList<QVariantMap> &rows) {
     setRows(std::move(given));
 }
 
+bool RowListModel::identical(const Row &a, const Row &b) {
+    // A row handed back unchanged is the same source, or the same shared map.
+    return a.source || b.source ? a.source == b.source : a.map.isSharedWith(b.map);
+}
+
 bool RowListModel::same(const Row &a, const Row &b) {
-    if (a.source || b.source)
-        return a.source == b.source;
-    // A row handed back unchanged is the same shared map: nothing to compare.
-    return a.map.isSharedWith(b.map) || a.map == b.map;
+    return identical(a, b) || (!a.source && !b.source && a.map == b.map);
 }
 
 void RowListModel::setRows(QList<Row> rows) {
     const qsizetype common = std::min(rows.size(), m_rows.size());
     for (qsizetype i = 0; i < common; ++i) {
-        if (rows[i].source ? rows[i].source == m_rows[i].source : rows[i].map.isSharedWith(m_rows[i].map))
+        if (identical(rows[i], m_rows[i]))
             continue;
         if (rows[i].key != m_rows[i].key) {
             beginResetModel();

@@ -49,6 +49,7 @@ signals:
     void countChanged();
 
 private:
+    static bool identical(const Row &a, const Row &b);
     static bool same(const Row &a, const Row &b);
     const QVariantMap &made(qsizetype row) const;
 
