@@ -1,9 +1,12 @@
 #include "common/Json.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -49,7 +52,7 @@ private:
             return readArray(out, depth + 1);
         case u'"': {
             QString s;
-            if (!readString(s, false))
+            if (!readString(s))
                 return false;
             out = QVariant(std::move(s));
             return true;
@@ -98,8 +101,8 @@ private:
                 skipSpace();
                 if (m_p >= m_end || *m_p != u'"')
                     return false;
-                QString key;
-                if (!readString(key, true))
+                Member *member = readKey();
+                if (!member)
                     return false;
                 skipSpace();
                 if (m_p >= m_end || *m_p != u':')
@@ -107,9 +110,12 @@ private:
                 ++m_p;
                 skipSpace();
                 QVariant value;
-                if (!readValue(value, depth))
+                Member *outer = std::exchange(m_member, member);
+                const bool read = readValue(value, depth);
+                m_member = outer;
+                if (!read)
                     return false;
-                map.insert(key, std::move(value));
+                map.insert(member->key, std::move(value));
                 next = afterMember(u'}');
             }
             if (next == Next::malformed)
@@ -172,7 +178,66 @@ private:
             ++m_p;
     }
 
-    bool readString(QString &out, bool isKey) {
+    // A key and the last texts read under it. Keys repeat in every record, and so do many texts
+    // under one key (a status, a country, the tags): each gets one shared copy, which saves an
+    // allocation and its memory per record.
+    struct Member {
+        QString key;
+        std::array<QString, 4> recent;
+        unsigned next = 0;
+
+        QString share(std::u16string_view text) {
+            for (const QString &seen : recent)
+                if (seen.size() == qsizetype(text.size()) &&
+                    std::u16string_view(reinterpret_cast<const char16_t *>(seen.utf16()), text.size()) == text)
+                    return seen;
+            QString made = QString::fromUtf16(text.data(), qsizetype(text.size()));
+            recent[next++ % recent.size()] = made;
+            return made;
+        }
+    };
+
+    // The member a key names, past its closing quote; null when the key is not a string.
+    Member *readKey() {
+        const char16_t *start = m_p + 1;
+        const char16_t *stop = plainStringEnd();
+        if (!stop) {
+            QString key;
+            Member *outer = std::exchange(m_member, nullptr);
+            const bool read = readString(key);
+            m_member = outer;
+            return read ? &member(key) : nullptr;
+        }
+        m_p = stop + 1;
+        return &member(std::u16string_view(start, size_t(stop - start)));
+    }
+
+    Member &member(std::u16string_view key) {
+        auto it = m_members.find(key);
+        if (it == m_members.end()) {
+            auto made = std::make_unique<Member>();
+            made->key = QString::fromUtf16(key.data(), qsizetype(key.size()));
+            // The map's key views the member's own copy, which outlives the text being read.
+            const std::u16string_view own(reinterpret_cast<const char16_t *>(made->key.utf16()), key.size());
+            it = m_members.emplace(own, std::move(made)).first;
+        }
+        return *it->second;
+    }
+    Member &member(const QString &key) {
+        return member(std::u16string_view(reinterpret_cast<const char16_t *>(key.utf16()), size_t(key.size())));
+    }
+
+    // Right at an opening quote: the closing quote of a string without escapes, or null.
+    const char16_t *plainStringEnd() {
+        const char16_t *saved = m_p;
+        ++m_p;
+        skipPlain();
+        const char16_t *stop = m_p < m_end && *m_p == u'"' ? m_p : nullptr;
+        m_p = saved;
+        return stop;
+    }
+
+    bool readString(QString &out) {
         ++m_p; // '"'
         const char16_t *start = m_p;
         skipPlain();
@@ -181,15 +246,9 @@ private:
         if (*m_p == u'"') {
             const std::u16string_view view(start, size_t(m_p - start));
             ++m_p;
-            if (isKey) {
-                // Keys repeat in every record: one shared copy each.
-                auto it = m_keys.find(view);
-                if (it == m_keys.end())
-                    it = m_keys.emplace(view, QString::fromUtf16(view.data(), qsizetype(view.size()))).first;
-                out = it->second;
-            } else {
-                out = QString::fromUtf16(view.data(), qsizetype(view.size()));
-            }
+            out = m_member && view.size() <= kSharedLength
+                      ? m_member->share(view)
+                      : QString::fromUtf16(view.data(), qsizetype(view.size()));
             return true;
         }
         // With escapes: build the text piece by piece.
@@ -298,7 +357,11 @@ private:
 
     const char16_t *m_p;
     const char16_t *m_end;
-    std::unordered_map<std::u16string_view, QString> m_keys;
+    // Longer texts are rarely repeated: names, addresses, descriptions.
+    static constexpr size_t kSharedLength = 32;
+
+    std::unordered_map<std::u16string_view, std::unique_ptr<Member>> m_members;
+    Member *m_member = nullptr; // the member whose value is being read
 };
 
 } // namespace

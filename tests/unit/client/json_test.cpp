@@ -52,6 +52,13 @@ TEST(JsonReader, AgreesWithQtOnValidTexts) {
         R"({"dup":1,"dup":2})",
         R"([])", R"({})", R"([[[]],{}])", R"("text")", R"(12)", R"(null)", R"(true)",
         R"({"nested":{"deeper":{"list":[{"node_id":5,"name":"n"},{"node_id":6}]}}})",
+        // Texts repeated under one key are read once and shared: equal, shorter, longer, more
+        // distinct values than are remembered, escaped, inside lists, and keys with escapes.
+        R"([{"s":"ab"},{"s":"ab"},{"s":"abc"},{"s":"a"},{"s":""},{"s":"ab"},{"s":"x"},{"s":"y"},{"s":"z"},{"s":"ab"}])",
+        R"([{"s":"a\"b","t":"a\"b"},{"s":"a\"b"},{"s":"a"},{"t":"a"},{"s\u0041":"a","sA":"b"}])",
+        R"([{"tags":["推荐","Netflix"]},{"tags":["Netflix","推荐","推荐"]},{"tags":[]},{"tags":["推荐"]}])",
+        R"([{"k":"0123456789012345678901234567890123456789"},{"k":"0123456789012345678901234567890123456789"}])",
+        R"(["top","top",{"k":"top"}])",
     };
     for (const char *text : texts) {
         const std::optional<QVariant> ours = Json::parse(QString::fromUtf8(text));
