@@ -182,7 +182,17 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     page->dispatch(ItemActionCreator::netCollectingItem(102, true));
     settle();
     shoot("02-probed-chosen-collecting");
+    // The row being collected turns its star into a spinner, made for that row only.
+    const auto spinners = [&] {
+        return QuickItems::findAll(view.contentItem(), [](QQuickItem *i) {
+                   return QByteArray(i->metaObject()->className()).startsWith("Spinner") && shownOnScreen(i);
+               })
+            .size();
+    };
+    EXPECT_EQ(spinners(), 1);
     page->dispatch(ItemActionCreator::netCollectingItem(102, false));
+    settle();
+    EXPECT_EQ(spinners(), 0);
 
     // Connected, a node of a higher plan: the scaffold explains instead of switching.
     root->env().proxy->setVpnIsOpen(true);

@@ -141,10 +141,11 @@ Item {
                 source: root.row.starImage ? Ui.asset(root.row.starImage) : ""
                 sourceSize: Qt.size(40, 40)
             }
-            Spinner {
+            // Made only while the favourite is being changed: a spinner is a dozen items a row.
+            Loader {
                 anchors.centerIn: parent
-                visible: !!root.row.isCollecting
-                radius: 7
+                active: !!root.row.isCollecting
+                sourceComponent: Spinner { radius: 7 }
             }
             MouseArea {
                 id: starArea
