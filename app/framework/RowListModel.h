@@ -29,7 +29,7 @@ public:
         std::shared_ptr<const RowSource> source; // null for a row given as a map
     };
 
-    static constexpr int keptMadeRows = 1000;
+    static constexpr int keptMadeRows = 256;
 
     /// `keyRole` names the role that identifies a row across updates.
     RowListModel(QList<QByteArray> roles, QByteArray keyRole, QObject *parent = nullptr);
