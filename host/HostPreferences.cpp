@@ -61,16 +61,26 @@ bool HostPreferences::boolValue(const QString &key) const {
 }
 
 bool HostPreferences::setValue(const QString &key, const QVariant &value) {
-    m_values.insert(key, value);
-    return save();
+    return setValues({{key, value}});
 }
 
 bool HostPreferences::setValues(const QVariantMap &values) {
-    for (auto it = values.cbegin(); it != values.cend(); ++it)
+    bool changed = false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        auto stored = m_values.find(it.key());
+        if (stored != m_values.end() && *stored == *it)
+            continue;
         m_values.insert(it.key(), it.value());
+        changed = true;
+    }
+    // Every start sets the same ports again: the file (two synced writes) is rewritten only when
+    // a value changed, or when the last write failed and memory still holds what disk lacks.
+    if (!changed && !m_unsaved)
+        return true;
     return save();
 }
 
 bool HostPreferences::save() {
-    return m_file.save(QJsonObject::fromVariantMap(m_values));
+    m_unsaved = !m_file.save(QJsonObject::fromVariantMap(m_values));
+    return !m_unsaved;
 }

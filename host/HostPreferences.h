@@ -22,9 +22,10 @@ public:
     /// The stored or default value as an integer; `fallback` when it is no number.
     qint64 intValue(const QString &key, qint64 fallback = 0) const;
     bool boolValue(const QString &key) const;
-    /// Stores a value and rewrites the file (atomically, mode 0600); false when it could not be written.
+    /// Stores a value and rewrites the file (atomically, mode 0600) when the value changed; false
+    /// when it could not be written.
     bool setValue(const QString &key, const QVariant &value);
-    /// Stores several values with one write.
+    /// Stores several values with one write, none when none of them changed.
     bool setValues(const QVariantMap &values);
 
 private:
@@ -33,4 +34,5 @@ private:
     JsonObjectFile m_file;
     QVariantMap m_defaults;
     QVariantMap m_values;
+    bool m_unsaved = false; // the last write failed: the file lags behind m_values
 };

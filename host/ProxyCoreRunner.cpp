@@ -43,11 +43,14 @@ bool writePrivate(const QString &path, const QByteArray &bytes) {
 constexpr int scriptDataDirNotWritable = 6;
 constexpr int scriptAnotherInstance = 7;
 
-std::optional<QString> digestOf(const QString &path) {
+/// The file holds exactly these bytes and nobody but its owner can read it.
+bool holdsPrivately(const QString &path, const QByteArray &bytes) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return sha1Text(file.readAll());
+    constexpr QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return file.open(QIODevice::ReadOnly) && file.size() == bytes.size() && !(file.permissions() & others) &&
+           file.readAll() == bytes;
 }
 
 } // namespace
@@ -96,9 +99,6 @@ bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString
     if (failure)
         *failure = StartFailure::none;
     const QString runFile = m_paths.data(QStringLiteral("tarvixlf-run.conf"));
-    // An unreadable old file counts as no file: the new one is always "changed" then.
-    const QString before = QFile::exists(runFile) ? digestOf(runFile).value_or(QString()) : QString();
-
     const QString listenAddress = m_preferences.stringValue(QStringLiteral("LocalSocks5.ListenAddress"));
     const qint64 socksPort = m_preferences.intValue(QStringLiteral("LocalSocks5.ListenPort"));
     const qint64 httpPort = m_preferences.intValue(QStringLiteral("LocalHTTP.ListenPort"));
@@ -127,15 +127,18 @@ bool ProxyCoreRunner::_writeConf(const QString &address, int port, const QString
                                                 {QStringLiteral("outsideLan"), LanGuard::outsideLanSources()},
                                                 {QStringLiteral("thisMachine"), LanGuard::thisMachineNow()},
                                             });
-    if (!rendered || !writeData(QStringLiteral("tarvixlf-run.conf"), rendered->toUtf8())) {
+    const QByteArray bytes = rendered ? rendered->toUtf8() : QByteArray();
+    // A start on the node and mode of the last one renders the same file: leave it as it is (a
+    // write is synced to disk, some milliseconds before the core can start). An unreadable old
+    // file counts as changed.
+    if (rendered && holdsPrivately(runFile, bytes)) {
+        qCInfo(lcRunner) << "_writeConf - File no change.";
+        return false;
+    }
+    if (!rendered || !writeData(QStringLiteral("tarvixlf-run.conf"), bytes)) {
         qCWarning(lcRunner) << "_writeConf - write file failed.";
         if (failure)
             *failure = rendered ? StartFailure::dataDirNotWritable : StartFailure::noTemplate;
-        return false;
-    }
-    const std::optional<QString> after = digestOf(runFile);
-    if (after && *after == before) {
-        qCInfo(lcRunner) << "_writeConf - File no change.";
         return false;
     }
     qCInfo(lcRunner) << "_writeConf - File has been changed.";

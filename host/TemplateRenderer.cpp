@@ -1,20 +1,8 @@
 #include "host/TemplateRenderer.h"
 
-#include <QCryptographicHash>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
-
-QString sha1Text(const QByteArray &bytes) {
-    const QByteArray digest = QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-    QStringList words;
-    for (int i = 0; i < 5; ++i) {
-        const auto *p = reinterpret_cast<const uchar *>(digest.constData() + i * 4);
-        const quint32 word = (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
-        words << QStringLiteral("%1").arg(word, 8, 16, QLatin1Char('0')).toUpper();
-    }
-    return words.join(QLatin1Char(' '));
-}
 
 QString TemplateRenderer::jsonEscape(const QString &value) {
     // Qt's writer does the escaping; strip the array brackets and the quotes around the string.

@@ -7,10 +7,6 @@
 #include <QStringList>
 #include <optional>
 
-/// The digest text form of the run file: SHA-1 as five 32-bit words, eight upper-case hex digits
-/// each, separated by single spaces.
-QString sha1Text(const QByteArray &bytes);
-
 /// Fills "{{ name }}" placeholders of a configuration template in one pass: every occurrence is
 /// replaced by its value, and text that came from a value is never searched again, so a node
 /// password that looks like a placeholder stays a password.

@@ -9,7 +9,9 @@
 #include <QSize>
 #include <QTest>
 #include <QThread>
+#include <functional>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -225,6 +227,40 @@ TEST_F(HandlerTest, StartStoresThePortsAndListenAddresses) {
     EXPECT_EQ(readData("privoxyLastMainInfo"), "0.0.0.010793:v1");
     for (const char *name : {"tarvixlf-run.conf", "privoxy.config", "privoxyLastMainInfo", "host-preferences.json"})
         EXPECT_EQ(QFile(data.filePath(name)).permissions() & 0x0077, 0) << name << " is readable by others";
+}
+
+TEST_F(HandlerTest, TheRunFileIsWrittenAgainOnlyWhenItsContentOrModeIsWrong) {
+    const QString runFile = data.filePath("tarvixlf-run.conf");
+    const auto inode = [&] {
+        struct stat st {};
+        return ::stat(QFile::encodeName(runFile).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    ASSERT_EQ(handler->handle("startVPN", startArgs()).value, QVariant(true));
+    const QString rendered = readData("tarvixlf-run.conf");
+    ino_t last = inode();
+    ASSERT_EQ(handler->handle("startVPN", startArgs()).value, QVariant(true));
+    EXPECT_EQ(inode(), last) << "the same start again leaves the file alone";
+
+    const struct {
+        const char *what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"readable by others", [&] { QFile(runFile).setPermissions(QFileDevice::Permissions(0x6644)); }},
+        {"edited", [&] {
+             QFile file(runFile);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(" ");
+         }},
+        {"cut short", [&] { QFile(runFile).resize(10); }},
+    };
+    for (const auto &c : cases) {
+        c.spoil();
+        ASSERT_EQ(handler->handle("startVPN", startArgs()).value, QVariant(true)) << c.what;
+        EXPECT_NE(inode(), last) << c.what;
+        EXPECT_EQ(readData("tarvixlf-run.conf"), rendered) << c.what;
+        EXPECT_EQ(QFile(runFile).permissions() & 0x0077, 0) << c.what;
+        last = inode();
+    }
 }
 
 TEST_F(HandlerTest, FailedScriptsReplyWithTheUnchangedState) {

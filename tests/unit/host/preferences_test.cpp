@@ -117,3 +117,32 @@ TEST(PreferenceFiles, AFailedSaveIsReportedOnceAndKeepsTheValueInMemory) {
               1)
         << log.joined().toStdString();
 }
+
+TEST(PreferenceFiles, TheHostRewritesItsFileOnlyForAChangeOrAfterAFailedWrite) {
+    LogCapture log;
+    QTemporaryDir dir;
+    const QString folder = dir.filePath("host");
+    const QString path = folder + "/preferences.json";
+    const QVariantMap ports{{"LocalSocks5.ListenPort", 10793}, {"LocalSocks5.ListenAddress", "127.0.0.1"}};
+    writeFile(folder, "a file where the folder belongs: writes fail");
+    HostPreferences prefs(path);
+    EXPECT_FALSE(prefs.setValues(ports));
+    ASSERT_TRUE(QFile::remove(folder));
+    // The same values again: memory holds them, the disk does not yet.
+    EXPECT_TRUE(prefs.setValues(ports));
+    EXPECT_EQ(HostPreferences(path).intValue("LocalSocks5.ListenPort"), 10793);
+
+    // Unchanged values leave the file alone (removed here, it stays away); a change writes them all.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(prefs.setValues(ports));
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(prefs.setValue("LocalSocks5.ListenPort", 10800));
+    HostPreferences reread(path);
+    EXPECT_EQ(reread.intValue("LocalSocks5.ListenPort"), 10800);
+    EXPECT_EQ(reread.stringValue("LocalSocks5.ListenAddress"), "127.0.0.1");
+
+    // A number read back from the file is the same number as the one set.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_TRUE(reread.setValue("LocalSocks5.ListenPort", 10800));
+    EXPECT_FALSE(QFile::exists(path));
+}

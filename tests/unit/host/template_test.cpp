@@ -64,11 +64,6 @@ QList<QPair<QString, QStringList>> blockedRules(const QJsonObject &root) {
 
 } // namespace
 
-TEST(Sha1Text, FiveUpperCaseWordsSeparatedBySpaces) {
-    EXPECT_EQ(sha1Text("abc"), "A9993E36 4706816A BA3E2571 7850C26C 9CD0D89D");
-    EXPECT_EQ(sha1Text(""), "DA39A3EE 5E6B4B0D 3255BFEF 95601890 AFD80709");
-}
-
 TEST(TemplateRenderer, ReplacesEveryOccurrenceInOnePass) {
     const auto out = TemplateRenderer::render("{{ a }}-{{ b }}-{{ a }} {{ unknown }}",
                                               {{"a", "{{ b }}"}, {"b", "x"}}, TemplateRenderer::Syntax::configLine);
