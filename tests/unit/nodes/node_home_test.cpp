@@ -13,6 +13,7 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -81,6 +82,62 @@ TEST(NodeBuild, GroupsItemsSequenceAndCachedDelay) {
     EXPECT_FALSE(b.state.groups[0].items[0].item.contains("delay"));
     EXPECT_EQ(b.state.groups[2].items[0].groupId, 3);
     EXPECT_EQ(b.selection, NodeBuild::Selection::none);
+}
+
+TEST(NodeBuild, ARebuildOnTheSameRecordsEqualsAFreshBuild) {
+    NodeBuildInput in;
+    in.session.nodeGroups =
+        groups({{node(1, "a"), node(2, "b", "NORMAL", 443)}, {}, {node(3, "c"), QVariant("bad entry")}});
+    in.session.local.insert("selectedNode", QVariantMap{{"node_id", 3}});
+    int ping = 42;
+    in.lastPing = [&](const QString &, int port) -> std::optional<int> {
+        return port == 9 ? std::optional<int>(ping) : std::nullopt;
+    };
+    const NodeBuild first = buildNodeState(in);
+
+    // What the page learnt since: other latency, a favourite request running, and the cache moved on.
+    NodeState shown = first.state;
+    shown.groups[0].items[0].isCollecting = true;
+    shown.groups[0].items[1].delay = 7;
+    ping = 55;
+    const auto fresh = [&](NodeBuildInput input) {
+        input.previous = nullptr;
+        return buildNodeState(input);
+    };
+    struct Case {
+        const char *what;
+        std::function<void(NodeBuildInput &, NodeState &)> change;
+    } const cases[] = {
+        {"the same groups", [](NodeBuildInput &, NodeState &) {}},
+        {"another selection",
+         [](NodeBuildInput &i, NodeState &) { i.session.local.insert("selectedNode", QVariantMap{{"node_id", 9}}); }},
+        {"an equal copy of the groups",
+         [](NodeBuildInput &i, NodeState &) {
+             i.session.nodeGroups = groups({{node(1, "a"), node(2, "b", "NORMAL", 443)}, {}, {node(3, "c")}});
+         }},
+        // A row whose record the page replaced (a pressed node takes the session's record).
+        {"a row with another record", [](NodeBuildInput &, NodeState &s) { s.groups[2].items[0].setRecord(node(3, "c2")); }},
+        {"a row fewer", [](NodeBuildInput &, NodeState &s) { s.groups[0].items.removeLast(); }},
+    };
+    for (const Case &c : cases) {
+        NodeBuildInput next = in;
+        NodeState previous = shown;
+        c.change(next, previous);
+        next.previous = &previous;
+        const NodeBuild rebuilt = buildNodeState(next);
+        const NodeBuild expected = fresh(next);
+        EXPECT_TRUE(rebuilt.state == expected.state) << c.what;
+        EXPECT_EQ(rebuilt.selection, expected.selection) << c.what;
+        EXPECT_EQ(rebuilt.selectedNode, expected.selectedNode) << c.what;
+    }
+    // Taken over, not read again: the rows share the shown state's records.
+    NodeBuildInput same = in;
+    same.previous = &shown;
+    const NodeBuild rebuilt = buildNodeState(same);
+    EXPECT_TRUE(rebuilt.state.groups[2].items[0].item.isSharedWith(shown.groups[2].items[0].item));
+    EXPECT_EQ(rebuilt.state.groups[0].items[0].delay.toInt(), 55);
+    EXPECT_FALSE(rebuilt.state.groups[0].items[0].isCollecting);
+    EXPECT_FALSE(rebuilt.state.groups[0].items[1].delay.isValid());
 }
 
 TEST(NodeBuild, SelectionRefreshedDroppedOrUntouched) {

@@ -35,7 +35,8 @@ QCoro::Task<> saveDroppedSelection(Context<NodeState> ctx, QString name) {
 // A fresh build from the session; its rows measure their latency anew. The selection is applied
 // once the page shows the build, so the session change it makes finds the page up to date.
 void rebuild(const Context<NodeState> &ctx) {
-    const NodeBuild build = initNodeState(ctx.env(), ctx.state().generation + 1);
+    const NodeState current = ctx.state();
+    const NodeBuild build = initNodeState(ctx.env(), current.generation + 1, &current);
     ctx.dispatch(NodeActionCreator::rebuildState(build.state));
     if (const std::optional<QString> dropped = applySelection(ctx.env(), build))
         ctx.spawn(saveDroppedSelection(ctx, *dropped));

@@ -20,16 +20,88 @@ const ItemState *NodeState::findItem(qint64 nodeId) const {
     return nullptr;
 }
 
+namespace {
+
+const QString &nodeListKey() {
+    static const QString key = QStringLiteral("node_list");
+    return key;
+}
+
+QVariant delayOf(const NodeBuildInput &input, const QString &address, int port) {
+    if (!input.lastPing)
+        return {};
+    const std::optional<int> delay = input.lastPing(address, port);
+    return delay ? QVariant(*delay) : QVariant();
+}
+
+// The rows of the previous state, when it was built from these very records (a redraw after the
+// settings, say): nothing is read from the records again, which at thousands of nodes means
+// thousands of cache misses. The rows come out as a fresh build would make them: latency from the
+// cache, no favourite request running. False, and nothing taken, when any record differs.
+bool takeOverRows(const NodeBuildInput &input, NodeBuild &build) {
+    const NodeState *previous = input.previous;
+    if (!previous || !previous->session.nodeGroups.isSharedWith(input.session.nodeGroups))
+        return false;
+    const QList<GroupState> &before = previous->groups;
+    qsizetype g = 0;
+    for (const QVariant &groupValue : input.session.nodeGroups) {
+        if (groupValue.typeId() != QMetaType::QVariantMap)
+            continue;
+        if (g >= before.size())
+            return false;
+        const QList<ItemState> &items = before[g++].items;
+        const QVariantList nodes = groupValue.toMap().value(nodeListKey()).toList();
+        qsizetype i = 0;
+        for (const QVariant &nodeValue : nodes) {
+            if (nodeValue.typeId() != QMetaType::QVariantMap)
+                continue;
+            // The record's identity, read from the list: the record itself is not touched.
+            if (i >= items.size() || !static_cast<const QVariantMap *>(nodeValue.constData())->isSharedWith(items[i].item))
+                return false;
+            ++i;
+        }
+        if (i != items.size())
+            return false;
+    }
+    if (g != before.size())
+        return false;
+
+    const qint64 selected = input.session.selectedNodeId();
+    bool matched = false;
+    QList<GroupState> groups = before;
+    for (GroupState &group : groups) {
+        for (qsizetype i = 0; i < group.items.size(); ++i) {
+            const ItemState &item = std::as_const(group.items)[i];
+            const QVariant delay = delayOf(input, item.address, item.port);
+            if (item.delay != delay || item.isCollecting) {
+                ItemState &edited = group.items[i];
+                edited.delay = delay;
+                edited.isCollecting = false;
+            }
+            if (selected > 0 && !matched && item.nodeId == selected) {
+                matched = true;
+                build.selection = NodeBuild::Selection::refreshed;
+                build.selectedNode = item.item;
+            }
+        }
+    }
+    build.state.groups = std::move(groups);
+    // Only a list that publishes nodes can say the selected one is gone.
+    if (selected > 0 && !matched && build.state.nodeCount() > 0)
+        build.selection = NodeBuild::Selection::dropped;
+    build.state.selectedNodeId = matched ? selected : 0;
+    return true;
+}
+
+} // namespace
+
 NodeBuild buildNodeState(const NodeBuildInput &input) {
     static const QString groupIdKey = QStringLiteral("group_id");
     static const QString nameKey = QStringLiteral("name");
     static const QString descriptionKey = QStringLiteral("description");
-    static const QString nodeListKey = QStringLiteral("node_list");
     static const QString nodeIdKey = QStringLiteral("node_id");
-    static const QString ipKey = QStringLiteral("server_ip");
-    static const QString portKey = QStringLiteral("server_port");
     // Read once per node: paths made once, not per read.
-    static const QStringList groupIdPath{groupIdKey}, nodeIdPath{nodeIdKey}, portPath{portKey};
+    static const QStringList groupIdPath{groupIdKey}, nodeIdPath{nodeIdKey};
 
     NodeBuild build;
     NodeState &s = build.state;
@@ -38,6 +110,8 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     s.unreadMessages = input.session.unreadCount.value_or(0);
     if (input.session.unreadMessage.typeId() == QMetaType::QVariantMap)
         s.announcement = input.session.unreadMessage;
+    if (takeOverRows(input, build))
+        return build;
 
     const qint64 selected = input.session.selectedNodeId();
     bool matched = false;
@@ -53,29 +127,24 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
             {descriptionKey, group.value(descriptionKey)},
         };
         const qint64 groupId = Tools::getIntValue(group, groupIdPath);
-        const QVariantList nodes = group.value(nodeListKey).toList();
+        const QVariantList nodes = group.value(nodeListKey()).toList();
         g.items.reserve(nodes.size());
         for (const QVariant &nodeValue : nodes) {
             if (nodeValue.typeId() != QMetaType::QVariantMap)
                 continue;
             // Shared with the session's copy: nothing here writes to it.
-            QVariantMap node = nodeValue.toMap();
-            std::optional<int> delay;
-            if (input.lastPing)
-                delay = input.lastPing(node.value(ipKey).toString(),
-                                       static_cast<int>(Tools::getIntValue(node, portPath)));
-            const qint64 nodeId = Tools::getIntValue(node, nodeIdPath);
-            if (selected > 0 && !matched && nodeId == selected) {
+            ItemState item;
+            item.setRecord(nodeValue.toMap());
+            item.nodeId = Tools::getIntValue(item.item, nodeIdPath);
+            item.groupId = groupId;
+            item.sequence = sequence++;
+            item.delay = delayOf(input, item.address, item.port);
+            if (selected > 0 && !matched && item.nodeId == selected) {
                 matched = true;
                 build.selection = NodeBuild::Selection::refreshed;
-                build.selectedNode = node;
+                build.selectedNode = item.item;
             }
-            g.items.push_back(ItemState{.nodeId = nodeId,
-                                        .groupId = groupId,
-                                        .isCollecting = false,
-                                        .sequence = sequence++,
-                                        .delay = delay ? QVariant(*delay) : QVariant(),
-                                        .item = std::move(node)});
+            g.items.push_back(std::move(item));
         }
         s.groups.push_back(std::move(g));
     }
@@ -91,9 +160,10 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     return build;
 }
 
-NodeBuild initNodeState(const Env &env, int generation) {
+NodeBuild initNodeState(const Env &env, int generation, const NodeState *previous) {
     NodeBuildInput input;
     input.generation = generation;
+    input.previous = previous;
     if (env.session)
         input.session = env.session->value();
     if (Network *network = env.network)

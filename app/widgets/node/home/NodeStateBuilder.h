@@ -15,6 +15,9 @@ struct NodeBuildInput {
     /// The cached latency of an address and port, nullopt when never measured.
     std::function<std::optional<int>(const QString &, int)> lastPing;
     int generation = 0;
+    /// The page's current state, when there is one: built from the very same groups, its rows are
+    /// taken over instead of read from the records again.
+    const NodeState *previous = nullptr;
 };
 
 /// A built state and what it means for the stored selection.
@@ -29,8 +32,9 @@ struct NodeBuild {
 /// Entries that are not maps (bad data from the service) are skipped.
 NodeBuild buildNodeState(const NodeBuildInput &input);
 
-/// Builds from the session and the latency cache.
-NodeBuild initNodeState(const Env &env, int generation);
+/// Builds from the session and the latency cache, taking over the rows of `previous` when it was
+/// built from the same groups.
+NodeBuild initNodeState(const Env &env, int generation, const NodeState *previous = nullptr);
 /// Applies a build's verdict on the selection to the session: a selection that is still published
 /// takes its fresh record, one that is gone is dropped. Returns the dropped node's name (the caller
 /// saves the local data then), else nothing.

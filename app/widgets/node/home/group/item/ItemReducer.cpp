@@ -9,7 +9,7 @@ ItemState _onItemUpdate(const ItemState &s, const ItemUpdate &p) {
     if (s.nodeId != p.nodeId)
         return s;
     ItemState next = s;
-    next.item = p.item;
+    next.setRecord(p.item);
     return next;
 }
 

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "common/Tools.h"
+
+#include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 /// One node row of the node list: the node record, its group and its place on the page.
@@ -13,5 +17,16 @@ struct ItemState {
     QVariant delay;            // the last latency figure in ms (Network's failure value when
                                // unreachable), null when never measured; set by itemDelay
     QVariantMap item;          // the node record; replaced by itemUpdate
+    QString address;           // item["server_ip"] and item["server_port"], read once per
+    int port = 0;              // record: a rebuild looks up the latency without the record
     bool operator==(const ItemState &) const = default;
+
+    /// Takes a node record, with its address and port.
+    void setRecord(QVariantMap record) {
+        static const QString addressKey = QStringLiteral("server_ip");
+        static const QStringList portPath{QStringLiteral("server_port")};
+        address = record.value(addressKey).toString();
+        port = static_cast<int>(Tools::getIntValue(record, portPath));
+        item = std::move(record);
+    }
 };
