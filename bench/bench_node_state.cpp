@@ -11,13 +11,17 @@
 
 #include <benchmark/benchmark.h>
 
-// Building the node page from the published groups: the pure build, and the whole rebuild a page
-// does on every redraw request (build, state swap, the view's rows), for 500 to 5,000 nodes. The
+// Building the node page from the published groups: the pure build, the whole rebuild a page does
+// on a redraw request (build, state swap, the view's rows), and the build of newly published groups
+// (every record new to the page), for 500 to 5,000 nodes. The
 // groups are read from the service's JSON text by the client's own reader, as the client holds them
 // (one shared copy of each key).
 
-static QVariantList parsedNodeGroups(int nodes) {
-    const std::optional<QVariantMap> body = Json::parseObject(publishedBody(nodes));
+static QVariantList parsedNodeGroups(int nodes, bool renamed = false) {
+    QString text = publishedBody(nodes);
+    if (renamed) // other names: a list that differs from the first, as a new publication does
+        text.replace(QStringLiteral("节点 "), QStringLiteral("节点-"));
+    const std::optional<QVariantMap> body = Json::parseObject(text);
     return body ? body->value("data").toMap().value("node_group_list").toList() : QVariantList();
 }
 
@@ -54,3 +58,36 @@ static void BM_nodePageRebuild(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_nodePageRebuild)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Two published lists of the same size by turns: each round the session gets groups the page has
+// not seen, and the page builds them from the records.
+static void BM_nodePageNewGroups(benchmark::State &state) {
+    Broadcaster broadcaster;
+    Env env;
+    Session session;
+    env.broadcaster = &broadcaster;
+    env.session = &session;
+    Global global(env);
+    env.global = &global;
+    const int nodes = static_cast<int>(state.range(0));
+    const QVariantList lists[] = {parsedNodeGroups(nodes), parsedNodeGroups(nodes, true)};
+    global.session().update([&](SessionData &d) { d.nodeGroups = lists[0]; });
+    global.setLocal("selectedNode", QVariantMap{{"node_id", qint64(nodes / 2)}});
+    auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
+    NodeHomeStore store(page.get());
+    page->start();
+    int turn = 0;
+    int builds = 0;
+    for (auto _ : state) {
+        const int before = page->state().generation;
+        global.session().update([&](SessionData &d) { d.nodeGroups = lists[turn ^= 1]; });
+        builds += page->state().generation != before;
+    }
+    // Proof: every round built the page, and the view lists every node.
+    state.counters["builds"] = double(builds);
+    state.counters["rounds"] = double(state.iterations());
+    state.counters["rows"] = double(store.rowModel()->count());
+    page->dispose();
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_nodePageNewGroups)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
