@@ -17,10 +17,14 @@
 // groups are read from the service's JSON text by the client's own reader, as the client holds them
 // (one shared copy of each key).
 
-static QVariantList parsedNodeGroups(int nodes, bool renamed = false) {
+static QVariantList parsedNodeGroups(int nodes, bool lastLoadMoved = false) {
     QString text = publishedBody(nodes);
-    if (renamed) // other names: a list that differs from the first, as a new publication does
-        text.replace(QStringLiteral("节点 "), QStringLiteral("节点-"));
+    // A publication as a refresh brings it: the same nodes, one figure moved (the last node's
+    // load), so everything before it compares equal.
+    if (lastLoadMoved) {
+        const qsizetype at = text.lastIndexOf(QStringLiteral("\"load_speed\":\"35%\""));
+        text.replace(at, 18, QStringLiteral("\"load_speed\":\"36%\""));
+    }
     const std::optional<QVariantMap> body = Json::parseObject(text);
     return body ? body->value("data").toMap().value("node_group_list").toList() : QVariantList();
 }
@@ -59,8 +63,8 @@ static void BM_nodePageRebuild(benchmark::State &state) {
 }
 BENCHMARK(BM_nodePageRebuild)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-// Two published lists of the same size by turns: each round the session gets groups the page has
-// not seen, and the page builds them from the records.
+// Two published lists of the same nodes by turns, one load figure apart: each round the session
+// gets groups the page has not seen, and the page builds them from the records.
 static void BM_nodePageNewGroups(benchmark::State &state) {
     Broadcaster broadcaster;
     Env env;
