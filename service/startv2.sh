@@ -32,26 +32,28 @@ if [ "$restart_companion" != 0 ]; then
 fi
 accepting "$socks_port" && fail 3 "port $socks_port is taken by another program"
 
+# Both start at once, as the caller waits for both; their pid files follow.
 "$DATA_DIR/$CORE_NAME" -config "$DATA_DIR/tarvixlf-run.conf" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixlf-run.log" {NAP_FD}>&- &
 core_pid=$!
+companion_pid=
+if [ "$restart_companion" != 0 ]; then
+    # In the foreground mode the companion logs to standard error: that is its log file.
+    "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" {NAP_FD}>&- &
+    companion_pid=$!
+fi
 if ! record "$CORE_NAME" "$core_pid"; then
-    kill -KILL "$core_pid" 2>/dev/null
-    wait "$core_pid" 2>/dev/null # gone, ports closed, before the caller may start again
+    kill -KILL "$core_pid" $companion_pid 2>/dev/null
+    wait "$core_pid" $companion_pid 2>/dev/null # gone, ports closed, before the caller may start again
     fail 6 "cannot write to $DATA_DIR"
 fi
 if [ "$restart_companion" = 0 ]; then
     # The kept companion is ours from now on (it may be a crashed session's).
     pid_of "$COMPANION_NAME" && record "$COMPANION_NAME" "$PID"
-else
-    # In the foreground mode the companion logs to standard error: that is its log file.
-    "$DATA_DIR/$COMPANION_NAME" --no-daemon "$DATA_DIR/privoxy.config" </dev/null >/dev/null 2>>"$DATA_DIR/tarvixhttp.log" {NAP_FD}>&- &
-    companion_pid=$!
-    if ! record "$COMPANION_NAME" "$companion_pid"; then
-        kill -KILL "$companion_pid" 2>/dev/null
-        wait "$companion_pid" 2>/dev/null # gone, ports closed, before the caller may start again
-        stop_named "$CORE_NAME"
-        fail 6 "cannot write to $DATA_DIR"
-    fi
+elif ! record "$COMPANION_NAME" "$companion_pid"; then
+    kill -KILL "$companion_pid" 2>/dev/null
+    wait "$companion_pid" 2>/dev/null # gone, ports closed, before the caller may start again
+    stop_named "$CORE_NAME"
+    fail 6 "cannot write to $DATA_DIR"
 fi
 
 if ! wait_accepting "$socks_port" "$core_pid"; then
