@@ -263,6 +263,8 @@ Global::ReadBody Global::readBody(const std::optional<QString> &raw, const QVari
         read.text = textOf(*raw, *read.checked);
     else
         read.text = raw;
+    if (read.checked && read.checked->code == 0)
+        read.nodes = NodeIndex::of(Tools::getValue(read.checked->body, {kData, QStringLiteral("node_group_list")}).toList());
     return read;
 }
 
@@ -310,6 +312,9 @@ bool Global::applyRead(const ReadBody &read, bool isLocalData) {
         body.insert(QStringLiteral("_is_local_data"), isLocalData);
         useToken(body);
     }
+    // The keys first: the pages rebuild while the session changes.
+    if (accepted)
+        m_nodeIndex = read.nodes;
     // The body, its text and, when accepted, its sections reach the session as one change: every
     // page and the tray redraw once per body.
     m_session.update([&](SessionData &d) {
@@ -317,7 +322,7 @@ bool Global::applyRead(const ReadBody &read, bool isLocalData) {
         if (read.text)
             d.local.insert(kApiRawData, *read.text);
         if (accepted)
-            applySections(d, body);
+            applySections(d, body, read.nodes.get());
     });
     if (accepted) {
         m_applied = checked->body;
@@ -344,7 +349,7 @@ void Global::useToken(const QVariantMap &body) {
         m_env.api->token = Tools::getStringValue(body, {kData, kUserData, QStringLiteral("token")});
 }
 
-void Global::applySections(SessionData &d, const QVariantMap &body) {
+void Global::applySections(SessionData &d, const QVariantMap &body, const NodeIndex *index) {
     const auto section = [&](const char *name) {
         return Tools::getValue(body, {kData, QString::fromLatin1(name)}).toMap();
     };
@@ -370,7 +375,19 @@ void Global::applySections(SessionData &d, const QVariantMap &body) {
 
     // The stored selected node follows the server's current record of it (the last match wins).
     const qint64 id = d.selectedNodeId();
-    if (id > 0) {
+    if (id > 0 && index && index->indexes(d.nodeGroups)) {
+        const NodeKey *last = nullptr;
+        for (const QList<NodeKey> &keys : index->groups())
+            for (const NodeKey &key : keys)
+                if (key.nodeId == id)
+                    last = &key;
+        if (last)
+            d.local.insert(QStringLiteral("selectedNode"), d.nodeGroups.at(last->group)
+                                                               .toMap()
+                                                               .value(QStringLiteral("node_list"))
+                                                               .toList()
+                                                               .at(last->node));
+    } else if (id > 0) {
         const QString nodeList = QStringLiteral("node_list");
         const QStringList idPath{QStringLiteral("node_id")};
         for (const QVariant &group : std::as_const(d.nodeGroups)) {

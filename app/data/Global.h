@@ -2,6 +2,7 @@
 
 #include "api/GlobalBody.h"
 #include "common/TaskKeeper.h"
+#include "session/NodeIndex.h"
 #include "session/Session.h"
 
 #include <QCoro/QCoroTask>
@@ -78,6 +79,9 @@ public:
     const QVariantMap &imageTextData() const { return data().imageTexts; }
     const QVariantMap &enumData() const { return data().enums; }
     const QVariantList &nodeGroupList() const { return data().nodeGroups; }
+    /// The keys of the published nodes, read with the last body applied; check `indexes()` against
+    /// the groups at hand before trusting it. Null before the first body read here.
+    std::shared_ptr<const NodeIndex> nodeIndex() const { return m_nodeIndex; }
     const QVariantList &productGroupList() const { return data().productGroups; }
     const QVariantList &faqGroupList() const { return data().faqGroups; }
     std::optional<qint64> countUnreadMessage() const { return data().unreadCount; }
@@ -116,8 +120,9 @@ private:
     void broadcast(GlobalAction action) const;
     /// The login token of a body goes with every request from now on.
     void useToken(const QVariantMap &body);
-    /// A body's sections, its user and unread messages, and the selection's fresh record.
-    static void applySections(SessionData &d, const QVariantMap &body);
+    /// A body's sections, its user and unread messages, and the selection's fresh record (found
+    /// through `index` when it indexes the body's groups).
+    static void applySections(SessionData &d, const QVariantMap &body, const NodeIndex *index = nullptr);
     /// The text kept for a checked body: the raw text, or the checked body's own when they differ.
     static QString textOf(const QString &raw, const GlobalBody::Checked &checked);
     /// A body read and checked against the last applied one, and the text to keep for it. Pure:
@@ -126,6 +131,7 @@ private:
         bool isObject = false;                    // the text was a JSON object
         std::optional<GlobalBody::Checked> checked; // none: no readable code, or no data object
         std::optional<QString> text;              // what the session keeps as the body's text
+        std::shared_ptr<const NodeIndex> nodes;   // the keys of an accepted body's nodes
     };
     static ReadBody readBody(const std::optional<QString> &raw, const QVariantMap &current, const QVariantMap &applied);
     bool applyRead(const ReadBody &read, bool isLocalData);
@@ -135,6 +141,7 @@ private:
     std::shared_ptr<int> m_life;
     TaskKeeper m_tasks;
     QVariant m_savedRaw;   // the last raw body applied with code 0: what save() persists
+    std::shared_ptr<const NodeIndex> m_nodeIndex; // read with the last body applied with code 0
     QVariantMap m_applied; // that body, read: where a section of the wrong type is taken from
     quint64 m_appliedGeneration = 0; // counts the bodies applied, so a read made meanwhile is checked again
     qint64 m_lastGlobalRequestTime = 0;

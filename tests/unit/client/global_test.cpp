@@ -72,6 +72,25 @@ TEST(GlobalLoad, SectionsTokenUserAndSelectedNodeFollowsLastMatch) {
     EXPECT_EQ(c.global.selectedNode().value("name"), "second");
 }
 
+TEST(GlobalLoad, ABodyReadAsTextCarriesItsNodeKeysAndTheSelectionFollowsThem) {
+    // The keys read with the body find the selection as the records do: the last match.
+    ClientWorld c;
+    c.global.setLocal("selectedNode", node(5, "stale"));
+    ASSERT_TRUE(c.global.updateData(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(body())).toJson())));
+    EXPECT_EQ(c.global.selectedNode().value("name"), "second");
+    ASSERT_TRUE(c.global.nodeIndex());
+    EXPECT_TRUE(c.global.nodeIndex()->indexes(c.global.nodeGroupList()));
+    ASSERT_EQ(c.global.nodeIndex()->groups().size(), 2);
+    EXPECT_EQ(c.global.nodeIndex()->groups()[1].first().group, 1);
+    EXPECT_EQ(c.global.nodeIndex()->groups()[0].last().node, 1);
+    EXPECT_EQ(c.global.nodeIndex()->groups()[0].last().address, "127.0.0.1");
+
+    // A selection that is not published stays as it was.
+    c.global.setLocal("selectedNode", node(9, "kept"));
+    ASSERT_TRUE(c.global.updateData(QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(body(0, 4))).toJson())));
+    EXPECT_EQ(c.global.selectedNode().value("name"), "kept");
+}
+
 TEST(GlobalLoad, MissingSectionsAreEmptyAndNoSelectionStaysEmpty) {
     ClientWorld c;
     QVariantMap b = body();

@@ -140,6 +140,33 @@ TEST(NodeBuild, ARebuildOnTheSameRecordsEqualsAFreshBuild) {
     EXPECT_FALSE(rebuilt.state.groups[0].items[1].delay.isValid());
 }
 
+TEST(NodeBuild, KeysReadWithTheBodyGiveTheSameBuild) {
+    NodeBuildInput in;
+    in.session.nodeGroups =
+        groups({{node(1, "a"), QVariant("bad entry"), node(2, "b", "NORMAL", 443)}, {}, {node(3, "c")}});
+    in.session.nodeGroups.insert(1, QVariant(7)); // a group that is no map
+    in.session.local.insert("selectedNode", QVariantMap{{"node_id", 2}});
+    in.lastPing = [](const QString &address, int port) -> std::optional<int> {
+        return address == "127.0.0.1" && port == 443 ? std::optional<int>(42) : std::nullopt;
+    };
+    const NodeBuild plain = buildNodeState(in);
+
+    NodeBuildInput indexed = in;
+    indexed.index = NodeIndex::of(in.session.nodeGroups);
+    ASSERT_TRUE(indexed.index->indexes(in.session.nodeGroups));
+    const NodeBuild withKeys = buildNodeState(indexed);
+    EXPECT_TRUE(withKeys.state == plain.state);
+    EXPECT_EQ(withKeys.selection, NodeBuild::Selection::refreshed);
+    EXPECT_EQ(withKeys.selectedNode, plain.selectedNode);
+    EXPECT_EQ(withKeys.state.groups[0].items[1].delay.toInt(), 42);
+
+    // Keys of an equal copy are not these groups' keys: the records are read instead.
+    NodeBuildInput stale = in;
+    stale.index = NodeIndex::of(groups({{node(9, "z")}}));
+    EXPECT_FALSE(stale.index->indexes(in.session.nodeGroups));
+    EXPECT_TRUE(buildNodeState(stale).state == plain.state);
+}
+
 TEST(NodeBuild, SelectionRefreshedDroppedOrUntouched) {
     NodeWorld w;
     w.global.session().update([&](SessionData &d) {

@@ -3,6 +3,7 @@
 #include "proxy/Network.h"
 #include "common/Tools.h"
 #include "common/Env.h"
+#include "data/Global.h"
 #include "session/Session.h"
 
 int NodeState::nodeCount() const {
@@ -99,9 +100,8 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     static const QString groupIdKey = QStringLiteral("group_id");
     static const QString nameKey = QStringLiteral("name");
     static const QString descriptionKey = QStringLiteral("description");
-    static const QString nodeIdKey = QStringLiteral("node_id");
-    // Read once per node: paths made once, not per read.
-    static const QStringList groupIdPath{groupIdKey}, nodeIdPath{nodeIdKey};
+    // Read once per group: the path made once, not per read.
+    static const QStringList groupIdPath{groupIdKey};
 
     NodeBuild build;
     NodeState &s = build.state;
@@ -116,9 +116,13 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
     const qint64 selected = input.session.selectedNodeId();
     bool matched = false;
     int sequence = 0;
+    const NodeIndex *index =
+        input.index && input.index->indexes(input.session.nodeGroups) ? input.index.get() : nullptr;
+    qsizetype groupAt = 0;
     for (const QVariant &groupValue : input.session.nodeGroups) {
         if (groupValue.typeId() != QMetaType::QVariantMap)
             continue;
+        const QList<NodeKey> *keys = index ? &index->groups().at(groupAt++) : nullptr;
         const QVariantMap group = groupValue.toMap();
         GroupState g;
         g.group = QVariantMap{
@@ -133,9 +137,11 @@ NodeBuild buildNodeState(const NodeBuildInput &input) {
             if (nodeValue.typeId() != QMetaType::QVariantMap)
                 continue;
             // Shared with the session's copy: nothing here writes to it.
+            QVariantMap record = nodeValue.toMap();
+            const NodeKey key = keys ? keys->at(g.items.size()) : NodeKey::of(record);
             ItemState item;
-            item.setRecord(nodeValue.toMap());
-            item.nodeId = Tools::getIntValue(item.item, nodeIdPath);
+            item.setRecord(std::move(record), key);
+            item.nodeId = key.nodeId;
             item.groupId = groupId;
             item.sequence = sequence++;
             item.delay = delayOf(input, item.address, item.port);
@@ -164,6 +170,8 @@ NodeBuild initNodeState(const Env &env, int generation, const NodeState *previou
     NodeBuildInput input;
     input.generation = generation;
     input.previous = previous;
+    if (env.global)
+        input.index = env.global->nodeIndex();
     if (env.session)
         input.session = env.session->value();
     if (Network *network = env.network)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "NodeState.h"
+#include "session/NodeIndex.h"
 
 #include <QVariantList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 struct Env;
@@ -18,6 +20,9 @@ struct NodeBuildInput {
     /// The page's current state, when there is one: built from the very same groups, its rows are
     /// taken over instead of read from the records again.
     const NodeState *previous = nullptr;
+    /// The keys of the published nodes, when read with the groups (checked with `indexes()`): a
+    /// build from new records then takes the ids, addresses and ports from it.
+    std::shared_ptr<const NodeIndex> index;
 };
 
 /// A built state and what it means for the stored selection.

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "common/Tools.h"
+#include "session/NodeIndex.h"
 
 #include <QString>
-#include <QStringList>
 #include <QVariantMap>
 
 /// One node row of the node list: the node record, its group and its place on the page.
@@ -21,12 +20,14 @@ struct ItemState {
     int port = 0;              // record: a rebuild looks up the latency without the record
     bool operator==(const ItemState &) const = default;
 
-    /// Takes a node record, with its address and port.
-    void setRecord(QVariantMap record) {
-        static const QString addressKey = QStringLiteral("server_ip");
-        static const QStringList portPath{QStringLiteral("server_port")};
-        address = record.value(addressKey).toString();
-        port = static_cast<int>(Tools::getIntValue(record, portPath));
+    /// Takes a node record, with its address and port from its keys.
+    void setRecord(QVariantMap record, const NodeKey &keys) {
+        address = keys.address;
+        port = keys.port;
         item = std::move(record);
+    }
+    void setRecord(QVariantMap record) {
+        const NodeKey keys = NodeKey::of(record);
+        setRecord(std::move(record), keys);
     }
 };
