@@ -40,25 +40,44 @@ static void BM_buildNodeState(benchmark::State &state) {
 }
 BENCHMARK(BM_buildNodeState)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 
-static void BM_nodePageRebuild(benchmark::State &state) {
+/// The node page started on published groups, as the scaffold's tab starts it, with the selected
+/// node in the middle of the list.
+struct StartedPage {
+    StartedPage(const QVariantList &groups, int nodes) {
+        env.global = &global;
+        global.session().update([&](SessionData &d) { d.nodeGroups = groups; });
+        global.setLocal("selectedNode", QVariantMap{{"node_id", qint64(nodes / 2)}});
+        page = std::make_unique<NodeHomePage>(env, RouteParams{});
+        store = std::make_unique<NodeHomeStore>(page.get());
+        page->start();
+    }
+    ~StartedPage() { page->dispose(); }
     Broadcaster broadcaster;
-    Env env;
     Session session;
-    env.broadcaster = &broadcaster;
-    env.session = &session;
-    Global global(env);
-    env.global = &global;
-    global.session().update(
-        [&](SessionData &d) { d.nodeGroups = parsedNodeGroups(static_cast<int>(state.range(0))); });
-    global.setLocal("selectedNode", QVariantMap{{"node_id", qint64(state.range(0) / 2)}});
-    auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
-    NodeHomeStore store(page.get());
-    page->start();
-    for (auto _ : state)
-        page->dispatch(NodeActionCreator::updateMainUI());
-    // The rows the view got: proof the rebuild listed every node.
-    state.counters["rows"] = double(store.rowModel()->count());
-    page->dispose();
+    Env env = [this] {
+        Env e;
+        e.broadcaster = &broadcaster;
+        e.session = &session;
+        return e;
+    }();
+    Global global{env};
+    std::unique_ptr<NodeHomePage> page;
+    std::unique_ptr<NodeHomeStore> store;
+};
+
+static void BM_nodePageRebuild(benchmark::State &state) {
+    const int nodes = static_cast<int>(state.range(0));
+    StartedPage w(parsedNodeGroups(nodes), nodes);
+    int builds = 0;
+    for (auto _ : state) {
+        const int before = w.page->state().generation;
+        w.page->dispatch(NodeActionCreator::updateMainUI());
+        builds += w.page->state().generation != before;
+    }
+    // Proof: every round built the page, and the view lists every node.
+    state.counters["builds"] = double(builds);
+    state.counters["rounds"] = double(state.iterations());
+    state.counters["rows"] = double(w.store->rowModel()->count());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_nodePageRebuild)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
@@ -66,32 +85,20 @@ BENCHMARK(BM_nodePageRebuild)->Arg(500)->Arg(1000)->Arg(5000)->Unit(benchmark::k
 // Two published lists of the same nodes by turns, one load figure apart: each round the session
 // gets groups the page has not seen, and the page builds them from the records.
 static void BM_nodePageNewGroups(benchmark::State &state) {
-    Broadcaster broadcaster;
-    Env env;
-    Session session;
-    env.broadcaster = &broadcaster;
-    env.session = &session;
-    Global global(env);
-    env.global = &global;
     const int nodes = static_cast<int>(state.range(0));
     const QVariantList lists[] = {parsedNodeGroups(nodes), parsedNodeGroups(nodes, true)};
-    global.session().update([&](SessionData &d) { d.nodeGroups = lists[0]; });
-    global.setLocal("selectedNode", QVariantMap{{"node_id", qint64(nodes / 2)}});
-    auto page = std::make_unique<NodeHomePage>(env, RouteParams{});
-    NodeHomeStore store(page.get());
-    page->start();
+    StartedPage w(lists[0], nodes);
     int turn = 0;
     int builds = 0;
     for (auto _ : state) {
-        const int before = page->state().generation;
-        global.session().update([&](SessionData &d) { d.nodeGroups = lists[turn ^= 1]; });
-        builds += page->state().generation != before;
+        const int before = w.page->state().generation;
+        w.global.session().update([&](SessionData &d) { d.nodeGroups = lists[turn ^= 1]; });
+        builds += w.page->state().generation != before;
     }
     // Proof: every round built the page, and the view lists every node.
     state.counters["builds"] = double(builds);
     state.counters["rounds"] = double(state.iterations());
-    state.counters["rows"] = double(store.rowModel()->count());
-    page->dispose();
+    state.counters["rows"] = double(w.store->rowModel()->count());
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_nodePageNewGroups)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
