@@ -121,12 +121,13 @@ int main(int argc, char **argv) {
     const int nodes = args.size() > 1 && args[1].toInt() > 0 ? args[1].toInt() : 500;
     QTemporaryDir dir;
     FilePreferences preferences(dir.filePath(QStringLiteral("preferences.json")));
-    // A returning user's store holds the body of the last run (these nodes, another message): the
-    // body that arrives replaces it.
+    // A returning user's store holds the body the client kept last time (these nodes, another
+    // message; of a longer list only the nodes it keeps): the body that arrives replaces it.
     const QString raw = arrive ? publishedBody(nodes) : QString();
     if (arrive)
         preferences.setString(QStringLiteral("globalBody"),
-                              QString(raw).replace(QStringLiteral("\"message\":\"\""), QStringLiteral("\"message\":\" \"")));
+                              publishedBody(int(std::min<qsizetype>(nodes, GlobalBody::maxNodes)))
+                                  .replace(QStringLiteral("\"message\":\"\""), QStringLiteral("\"message\":\" \"")));
     Broadcaster broadcaster;
     Session session;
     Env env;
