@@ -94,7 +94,9 @@ private:
         if (depth > kMaxDepth)
             return false;
         ++m_p; // '{'
-        QVariantMap map;
+        // Members arrive in key order more often than not (the service's serializer sorts them):
+        // a hint at the end makes each insertion constant time then, and still right otherwise.
+        std::map<QString, QVariant> map;
         if (!closesAt(u'}')) {
             Next next = Next::member;
             while (next == Next::member) {
@@ -115,13 +117,13 @@ private:
                 m_member = outer;
                 if (!read)
                     return false;
-                map.insert(member->key, std::move(value));
+                map.insert_or_assign(map.end(), member->key, std::move(value)); // the last of twins wins
                 next = afterMember(u'}');
             }
             if (next == Next::malformed)
                 return false;
         }
-        out = QVariant(std::move(map));
+        out = QVariant(QVariantMap(std::move(map)));
         return true;
     }
 

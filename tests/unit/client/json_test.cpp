@@ -50,6 +50,8 @@ TEST(JsonReader, AgreesWithQtOnValidTexts) {
         R"({"big":9223372036854775807,"bigger":9223372036854775808,"neg":-9223372036854775808})",
         R"({"s":"\"\\\/\b\f\n\r\t\u00e9\u4e2d\ud83d\ude00 plain 中文"})",
         R"({"dup":1,"dup":2})",
+        // Members in key order, in reverse, mixed, and a twin after a later key.
+        R"({"a":1,"b":2,"c":3})", R"({"c":1,"b":2,"a":3})", R"({"b":1,"a":2,"c":3,"a":4,"d":{"y":1,"x":2}})",
         R"([])", R"({})", R"([[[]],{}])", R"("text")", R"(12)", R"(null)", R"(true)",
         R"({"nested":{"deeper":{"list":[{"node_id":5,"name":"n"},{"node_id":6}]}}})",
         // Texts repeated under one key are read once and shared: equal, shorter, longer, more
