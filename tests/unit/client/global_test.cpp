@@ -3,8 +3,10 @@
 #include <QCoroTask>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 namespace {
@@ -241,8 +243,22 @@ TEST(GlobalUpdate, ABodyReadOffTheUiThreadAppliesLikeOneReadOnIt) {
         QVariantList{QVariantMap{{"name", "g3"}, {"node_list", QVariantList{node(9, "meanwhile")}}}};
     meanwhile["data"] = meanwhileData;
 
+    // The workers are kept busy until the other body is applied: a read that ended at once would
+    // be applied within the call, before it.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int workers = pool->maxThreadCount();
+    auto held = std::make_shared<QSemaphore>();
+    auto free = std::make_shared<QSemaphore>();
+    for (int i = 0; i < workers; ++i)
+        pool->start([held, free] {
+            held->release();
+            free->acquire();
+        });
+    held->acquire(workers);
     QCoro::Task<bool> reading = c.global.updateDataOffThread(json(next));
-    ASSERT_TRUE(c.global.updateData(json(meanwhile))); // applied while the first is read
+    const bool appliedMeanwhile = c.global.updateData(json(meanwhile)); // applied while the first is read
+    free->release(workers);
+    ASSERT_TRUE(appliedMeanwhile);
     EXPECT_TRUE(QCoro::waitFor(reading));
     EXPECT_EQ(c.global.countUnreadMessage(), 5);
     ASSERT_EQ(c.global.nodeGroupList().size(), 1) << "kept from the body applied meanwhile";
