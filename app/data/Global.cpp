@@ -142,6 +142,7 @@ QCoro::Task<bool> Global::init() {
             if (body) {
                 m_applied = body->body;
                 useToken(body->body);
+                m_nodeIndex = NodeIndex::of(nodeGroupsOf(body->body));
             }
             // The stored data replaces the defaults wholesale, with its body's sections, in one change.
             m_session.update([&](SessionData &d) {
@@ -149,7 +150,7 @@ QCoro::Task<bool> Global::init() {
                 d.local.insert(kApiRawData, body ? QVariant(text) : QVariant());
                 if (body) {
                     d.apiBody = body->body;
-                    applySections(d, body->body);
+                    applySections(d, body->body, m_nodeIndex.get());
                 }
             });
         } else if (text) {
@@ -264,7 +265,7 @@ Global::ReadBody Global::readBody(const std::optional<QString> &raw, const QVari
     else
         read.text = raw;
     if (read.checked && read.checked->code == 0)
-        read.nodes = NodeIndex::of(Tools::getValue(read.checked->body, {kData, QStringLiteral("node_group_list")}).toList());
+        read.nodes = NodeIndex::of(nodeGroupsOf(read.checked->body));
     return read;
 }
 
@@ -360,7 +361,7 @@ void Global::applySections(SessionData &d, const QVariantMap &body, const NodeIn
     d.pageLinks = section("page_link_data");
     d.imageTexts = section("app_image_text_data");
     d.enums = section("enum_data");
-    d.nodeGroups = list("node_group_list");
+    d.nodeGroups = nodeGroupsOf(body);
     d.productGroups = list("product_group_list");
     d.faqGroups = list("faq_group_list");
 
@@ -375,35 +376,34 @@ void Global::applySections(SessionData &d, const QVariantMap &body, const NodeIn
 
     // The stored selected node follows the server's current record of it (the last match wins).
     const qint64 id = d.selectedNodeId();
-    if (id > 0 && index && index->indexes(d.nodeGroups)) {
-        const NodeKey *last = nullptr;
-        for (const QList<NodeKey> &keys : index->groups())
-            for (const NodeKey &key : keys)
-                if (key.nodeId == id)
-                    last = &key;
-        if (last)
-            d.local.insert(QStringLiteral("selectedNode"), d.nodeGroups.at(last->group)
-                                                               .toMap()
-                                                               .value(QStringLiteral("node_list"))
-                                                               .toList()
-                                                               .at(last->node));
-    } else if (id > 0) {
-        const QString nodeList = QStringLiteral("node_list");
-        const QStringList idPath{QStringLiteral("node_id")};
-        for (const QVariant &group : std::as_const(d.nodeGroups)) {
-            const QVariantList nodes = group.toMap().value(nodeList).toList();
-            for (const QVariant &node : nodes) {
-                const QVariantMap nodeMap = node.toMap();
-                if (Tools::getIntValue(nodeMap, idPath, 0) == id)
-                    d.local.insert(QStringLiteral("selectedNode"), nodeMap);
-            }
-        }
+    if (id <= 0)
+        return;
+    std::shared_ptr<const NodeIndex> made;
+    if (!index || !index->indexes(d.nodeGroups)) {
+        made = NodeIndex::of(d.nodeGroups);
+        index = made.get();
     }
+    const NodeKey *last = nullptr;
+    for (const QList<NodeKey> &keys : index->groups())
+        for (const NodeKey &key : keys)
+            if (key.nodeId == id)
+                last = &key;
+    if (last)
+        d.local.insert(QStringLiteral("selectedNode"), d.nodeGroups.at(last->group)
+                                                           .toMap()
+                                                           .value(QStringLiteral("node_list"))
+                                                           .toList()
+                                                           .at(last->node));
+}
+
+QVariantList Global::nodeGroupsOf(const QVariantMap &body) {
+    return Tools::getValue(body, {kData, QStringLiteral("node_group_list")}).toList();
 }
 
 void Global::loadGlobalData(const QVariantMap &body) {
     useToken(body);
-    m_session.update([&](SessionData &d) { applySections(d, body); });
+    m_nodeIndex = NodeIndex::of(nodeGroupsOf(body));
+    m_session.update([&](SessionData &d) { applySections(d, body, m_nodeIndex.get()); });
 }
 
 std::optional<QVariantMap> Global::getApiBodyByRaw(const std::optional<QString> &raw) {

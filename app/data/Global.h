@@ -120,9 +120,10 @@ private:
     void broadcast(GlobalAction action) const;
     /// The login token of a body goes with every request from now on.
     void useToken(const QVariantMap &body);
-    /// A body's sections, its user and unread messages, and the selection's fresh record (found
-    /// through `index` when it indexes the body's groups).
-    static void applySections(SessionData &d, const QVariantMap &body, const NodeIndex *index = nullptr);
+    /// A body's sections, its user and unread messages, and the selection's fresh record, found
+    /// through `index`, the keys of the body's node groups (made here when it does not index them).
+    static void applySections(SessionData &d, const QVariantMap &body, const NodeIndex *index);
+    static QVariantList nodeGroupsOf(const QVariantMap &body);
     /// The text kept for a checked body: the raw text, or the checked body's own when they differ.
     static QString textOf(const QString &raw, const GlobalBody::Checked &checked);
     /// A body read and checked against the last applied one, and the text to keep for it. Pure:
