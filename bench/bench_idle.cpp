@@ -11,6 +11,7 @@
 
 #include "DevServer.h"
 #include "host/FilePreferences.h"
+#include "host/Rendering.h"
 #include "main/AppRoot.h"
 #include "platform/Platform.h"
 
@@ -22,6 +23,7 @@
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickView>
+#include <QSGRendererInterface>
 #include <QSocketNotifier>
 #include <QTemporaryDir>
 #include <QThread>
@@ -60,7 +62,10 @@ struct Client {
         QQuickItem *t = text();
         QObject *s = scroll();
         const double lane = t && t->parentItem() ? t->parentItem()->width() : 0;
-        std::printf("probe %s text_chars=%lld text_px=%.0f lane_px=%.0f scrolling=%s x=%.0f\n", tag,
+        const QSGRendererInterface *renderer = view.rendererInterface();
+        const bool software = renderer && renderer->graphicsApi() == QSGRendererInterface::Software;
+        std::printf("probe %s renderer=%s text_chars=%lld text_px=%.0f lane_px=%.0f scrolling=%s x=%.0f\n", tag,
+                    !renderer ? "none" : software ? "software" : "gpu-api",
                     t ? static_cast<long long>(t->property("text").toString().size()) : -1LL,
                     t ? t->implicitWidth() : 0.0, lane, s && s->property("running").toBool() ? "yes" : "no",
                     t ? t->x() : 0.0);
@@ -70,6 +75,7 @@ struct Client {
 
 int runChild(int argc, char **argv, const QString &apiRoot, const QString &dir, bool prepare) {
     QApplication app(argc, argv);
+    Rendering::chooseForThisMachine(); // as the program does
     FilePreferences preferences(QDir(dir).filePath(QStringLiteral("preferences.json")));
     Platform platform;
     platform.preferences = &preferences;

@@ -2,6 +2,7 @@
 #include "host/DesktopWindowManager.h"
 #include "host/HostPaths.h"
 #include "host/MainWindow.h"
+#include "host/Rendering.h"
 #include "host/SingleInstance.h"
 #include "host/TerminationSignals.h"
 #include "main/AppRoot.h"
@@ -20,6 +21,8 @@ int main(int argc, char *argv[]) {
     // No display name: the platform would append it to every window title ("… — Pomarel").
     // The menu entry's name: desktops match the window to its entry and icon by it.
     QGuiApplication::setDesktopFileName(QStringLiteral(POMAREL_APP_ID));
+    if (Rendering::chooseForThisMachine())
+        qInfo("no GPU here: windows are drawn by the CPU, only where they change");
     // From here on an end request from the system leaves the way the tray's "退出" does.
     AppRoot *appRoot = nullptr;
     TerminationSignals termination([&appRoot] {

@@ -2,6 +2,7 @@
 #include "host/QtSystemServices.h"
 #include "host/QtTrayService.h"
 #include "host/QtWindowManager.h"
+#include "host/Rendering.h"
 #include "support/TestWorld.h"
 
 #include <QCoro/QCoroTask>
@@ -25,6 +26,48 @@ void writeFile(const QString &path, const QByteArray &text) {
 }
 
 } // namespace
+
+#ifdef Q_OS_LINUX
+TEST(Rendering, TheCpuDrawsOnlyWhereNoGpuCouldAndNobodyChoseOtherwise) {
+    struct Case {
+        const char *name;
+        QStringList devices; // paths under the device folder
+        QList<std::pair<QString, QString>> env;
+        bool softwareOnly;
+    };
+    const QList<Case> cases{
+        {"no device folder for GPUs", {}, {}, true},
+        {"an empty dri folder", {"dri/"}, {}, true},
+        {"something else in dri", {"dri/by-path/"}, {}, true},
+        {"a render node", {"dri/renderD128"}, {}, false},
+        {"a card without a render node", {"dri/card0"}, {}, false},
+        {"NVIDIA's own driver", {"nvidia0"}, {}, false},
+        {"Mesa told to draw in software", {"dri/renderD128"}, {{"LIBGL_ALWAYS_SOFTWARE", "1"}}, true},
+        {"Mesa's yes in words", {"dri/renderD128"}, {{"LIBGL_ALWAYS_SOFTWARE", "True"}}, true},
+        {"Mesa told no", {"dri/renderD128"}, {{"LIBGL_ALWAYS_SOFTWARE", "0"}}, false},
+        {"the user chose a Qt Quick backend", {}, {{"QT_QUICK_BACKEND", "rhi"}}, false},
+        {"the user chose a graphics API", {}, {{"QSG_RHI_BACKEND", "opengl"}}, false},
+        {"an empty choice is none", {}, {{"QT_QUICK_BACKEND", ""}}, true},
+    };
+    for (const Case &c : cases) {
+        QTemporaryDir dev;
+        ASSERT_TRUE(dev.isValid());
+        for (const QString &path : c.devices) {
+            if (path.endsWith('/')) {
+                ASSERT_TRUE(QDir(dev.path()).mkpath(path));
+                continue;
+            }
+            ASSERT_TRUE(QDir(dev.path()).mkpath(QFileInfo(path).path()));
+            QFile node(dev.filePath(path));
+            ASSERT_TRUE(node.open(QIODevice::WriteOnly));
+        }
+        QProcessEnvironment env;
+        for (const auto &[key, value] : c.env)
+            env.insert(key, value);
+        EXPECT_EQ(Rendering::softwareOnly(env, dev.path()), c.softwareOnly) << c.name;
+    }
+}
+#endif
 
 TEST(LinuxConnectivity, TheDefaultRouteInterfaceDecides) {
     QTemporaryDir dir;
