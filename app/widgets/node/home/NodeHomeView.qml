@@ -114,28 +114,26 @@ Rectangle {
                 text: view.store.announcementText
                 color: "#F79900"
                 font.pixelSize: 13
-                // Drawn once into a texture that moves in whole pixels: a frame is drawn only
-                // when the text really moved, and the glyphs stay sharp.
+                // Drawn once into a texture that moves in whole pixels, so the glyphs stay sharp.
                 layer.enabled: scroll.running
-                property real offset: 0
-                x: Math.round(offset)
+                property int offset: 0
+                x: offset
             }
-            SequentialAnimation {
+            // A timer steps the text a whole pixel at a time at its speed: the window wakes only
+            // to draw a moved text, where an animation would wake it for every frame in between.
+            Timer {
                 id: scroll
                 objectName: "announcementScroll"
                 running: announcement.visible && lane.width > 0 && marquee.implicitWidth > lane.width
-                loops: Animation.Infinite
+                repeat: true
                 readonly property real speed: Math.max(1, view.store.announcementSpeed)
+                // At the start the text waits a moment (a changed interval starts the wait anew).
+                interval: marquee.offset === 0 ? 1500 : Math.max(1, Math.round(1000 / speed))
                 onRunningChanged: if (!running) marquee.offset = 0
-                PropertyAction { target: marquee; property: "offset"; value: 0 }
-                PauseAnimation { duration: 1500 }
-                NumberAnimation {
-                    target: marquee; property: "offset"; from: 0; to: -marquee.implicitWidth
-                    duration: Math.max(0, marquee.implicitWidth) / scroll.speed * 1000
-                }
-                NumberAnimation {
-                    target: marquee; property: "offset"; from: lane.width; to: 0
-                    duration: Math.max(0, lane.width) / scroll.speed * 1000
+                onTriggered: {
+                    const next = marquee.offset - 1
+                    // Out at the left: it comes back in from the right.
+                    marquee.offset = next < -marquee.implicitWidth ? lane.width : next
                 }
             }
         }
@@ -150,7 +148,11 @@ Rectangle {
         ToolTip.text: view.store.announcementTooltip
         // A new message starts from its beginning.
         property string shownText: view.store.announcementText
-        onShownTextChanged: if (scroll.running) scroll.restart()
+        onShownTextChanged: {
+            marquee.offset = 0
+            if (scroll.running)
+                scroll.restart()
+        }
     }
 
     Item {
