@@ -67,8 +67,8 @@ bool HostPreferences::setValue(const QString &key, const QVariant &value) {
 bool HostPreferences::setValues(const QVariantMap &values) {
     bool changed = false;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        auto stored = m_values.find(it.key());
-        if (stored != m_values.end() && *stored == *it)
+        const auto stored = m_values.constFind(it.key());
+        if (stored != m_values.constEnd() && *stored == *it)
             continue;
         m_values.insert(it.key(), it.value());
         changed = true;
