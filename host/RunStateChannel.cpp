@@ -15,3 +15,7 @@ QCoro::Task<ChannelReply> RunStateChannel::invokeMethod(QString method, QVariant
         report(reply.value.toBool());
     co_return reply;
 }
+
+void RunStateChannel::setEventReceiver(EventReceiver receiver) {
+    m_channel.setEventReceiver(std::move(receiver));
+}

@@ -40,6 +40,7 @@ public:
     /// Every call is answered exactly once.
     virtual QCoro::Task<ChannelReply> invokeMethod(QString method, QVariantMap arguments) = 0;
     /// Sets the one receiver of the host's events (an empty function removes it); it runs on
-    /// App's thread. A channel whose host never reports anything ignores it.
-    virtual void setEventReceiver(EventReceiver receiver) { Q_UNUSED(receiver); }
+    /// App's thread. Every channel says what it does with it, a wrapper passes it on: a receiver
+    /// silently dropped is a window that never learns the core died.
+    virtual void setEventReceiver(EventReceiver receiver) = 0;
 };

@@ -46,6 +46,7 @@ public:
             starts << arguments;
         co_return co_await m_inner.invokeMethod(method, arguments);
     }
+    void setEventReceiver(EventReceiver receiver) override { m_inner.setEventReceiver(std::move(receiver)); }
     QStringList methods;
     QList<QVariantMap> starts;
 

@@ -28,11 +28,13 @@ bool minimised(const QWindow &w) {
     return w.windowStates().testFlag(Qt::WindowMinimized);
 }
 
-/// Answers every call with the value it was told.
+/// Answers every call with the value it was told, and keeps the receiver of its events.
 class ScriptedChannel : public ProxyChannel {
 public:
     ChannelReply next = ChannelReply::ofValue(true);
+    EventReceiver receiver;
     QCoro::Task<ChannelReply> invokeMethod(QString, QVariantMap) override { co_return next; }
+    void setEventReceiver(EventReceiver r) override { receiver = std::move(r); }
 };
 
 } // namespace
@@ -80,6 +82,18 @@ TEST(DesktopWindowManager, AStartWithMinimizedStaysOutOfSightThroughTheStartUp) 
     }
 }
 
+TEST(RunStateChannel, TheHostsEventsReachAppsReceiver) {
+    ScriptedChannel host;
+    RunStateChannel channel(host, [](bool) {});
+    QStringList heard;
+    channel.setEventReceiver([&heard](const ChannelEvent &e) { heard << e.name; });
+    ASSERT_TRUE(host.receiver) << "the wrapper kept App's receiver to itself";
+    host.receiver(ChannelEvent{QStringLiteral("vpnExited"), {}});
+    EXPECT_EQ(heard, QStringList{"vpnExited"});
+    channel.setEventReceiver({}); // removing it removes it below
+    EXPECT_FALSE(host.receiver);
+}
+
 TEST(QtTrayService, TheIconAndTooltipFollowTheRunStateTheChannelReports) {
     QtTrayService tray;
     tray.setIcon(Assets::localPath(QStringLiteral("assets/images/tray_icon.png")));
@@ -108,6 +122,7 @@ TEST(QtTrayService, TheIconAndTooltipFollowTheRunStateTheChannelReports) {
         EXPECT_EQ(tray.isConnected(), c.connectedAfter) << c.method;
     }
     EXPECT_EQ(tray.trayIcon()->toolTip(), "Pomarel - V1.0\n已连接");
+
     const QImage on = picture();
     ASSERT_FALSE(on.isNull());
     EXPECT_NE(on, off) << "connected and disconnected look different";
