@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QSslSocket>
+#include <QThread>
 
 namespace {
 
@@ -28,16 +29,33 @@ NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int tim
 
     QSslSocket socket;
     socket.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), probePort));
+    // The start script waits for the SOCKS port only; on a busy machine the core opens its probe
+    // port a moment later. Refused by our own core means "not yet", until the deadline.
+    const auto connect = [&] {
+        for (;;) {
+            if (tls) {
+                socket.setPeerVerifyName(host);
+                socket.connectToHostEncrypted(host, port);
+                if (socket.waitForEncrypted(remaining(deadline)))
+                    return true;
+            } else {
+                socket.connectToHost(host, port);
+                if (socket.waitForConnected(remaining(deadline)))
+                    return true;
+            }
+            if (socket.error() != QAbstractSocket::ProxyConnectionRefusedError || deadline.remainingTime() < 50)
+                return false;
+            socket.abort();
+            QThread::msleep(20);
+        }
+    };
     if (tls) {
-        socket.setPeerVerifyName(host);
-        socket.connectToHostEncrypted(host, port);
-        if (!socket.waitForEncrypted(remaining(deadline)))
+        if (!connect())
             return {false, QStringLiteral("no TLS handshake with %1: %2").arg(host, socket.errorString())};
         return {true, QStringLiteral("TLS handshake with %1").arg(host)};
     }
 
-    socket.connectToHost(host, port);
-    if (!socket.waitForConnected(remaining(deadline)))
+    if (!connect())
         return {false, QStringLiteral("no connection: ") + socket.errorString()};
     const QString hostHeader = target.port() > 0 ? QStringLiteral("%1:%2").arg(target.host(QUrl::FullyEncoded)).arg(port)
                                                  : target.host(QUrl::FullyEncoded);
