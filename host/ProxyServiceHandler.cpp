@@ -138,11 +138,11 @@ ChannelReply ProxyServiceHandler::startVPN(const QVariant &arguments) {
     const HelperOutcome desktop = m_helper.lastOutcome();
     // Only the modes that set the system proxy (smart and global) have anything to tell.
     const bool setsSystemProxy = mode == 1 || mode == 3;
-    if (result && setsSystemProxy && (desktop == HelperOutcome::NoDesktop || desktop == HelperOutcome::NoSession))
+    if (result && setsSystemProxy && desktop != HelperOutcome::Done)
         report(QLatin1String(systemProxyNotSetEvent),
                {{QStringLiteral("httpPort"), socksPort - 1},
                 {QStringLiteral("socksPort"), socksPort},
-                {QStringLiteral("reason"), m_helper.lastMessage()}});
+                {QStringLiteral("reason"), notSetReason(desktop, m_helper.lastMessage())}});
     // These two are not the port's fault: App must not move the port for them.
     switch (result ? StartFailure::none : m_runner.lastFailure()) {
     case StartFailure::dataDirNotWritable:
@@ -156,6 +156,25 @@ ChannelReply ProxyServiceHandler::startVPN(const QVariant &arguments) {
     default:
         return ChannelReply::ofValue(isStarted());
     }
+}
+
+QString ProxyServiceHandler::notSetReason(HelperOutcome outcome, const QString &helperMessage) {
+    switch (outcome) {
+    case HelperOutcome::Done:
+        return {};
+    case HelperOutcome::NoDesktop:
+    case HelperOutcome::NoSession:
+        if (!helperMessage.isEmpty())
+            return helperMessage;
+        return QStringLiteral("未检测到可设置系统代理的桌面。");
+    case HelperOutcome::Refused:
+        return QStringLiteral("桌面拒绝了更改，或无法先备份你原来的代理设置（数据目录可能不可写）。");
+    case HelperOutcome::BadArguments:
+    case HelperOutcome::Failed:
+    case HelperOutcome::NotRun:
+        break;
+    }
+    return QStringLiteral("设置系统代理的辅助程序未能运行。");
 }
 
 ChannelReply ProxyServiceHandler::stopVPN() {

@@ -22,9 +22,14 @@ class ProxyServiceHandler : public MethodHandler {
 public:
     /// Details: process ("tarvixlf" or "tarvixhttp"), pid, systemProxyHandedBack, leftoverStopped.
     static constexpr const char *vpnExitedEvent = "vpnExited";
-    /// After a start in a mode that sets the system proxy, when no desktop setting could take it:
-    /// {"httpPort", "socksPort", "reason"}. The proxy itself runs.
+    /// After a start in a mode that sets the system proxy, when the helper did not set it, for
+    /// whatever reason (no desktop, no session, refused, its backup could not be written, it did
+    /// not run): {"httpPort", "socksPort", "reason"}, the reason in the user's words. The proxy
+    /// itself runs.
     static constexpr const char *systemProxyNotSetEvent = "systemProxyNotSet";
+    /// Why the system proxy was not set after a helper call with this outcome ("" for `Done`):
+    /// the helper's own line where it has one, else ours.
+    static QString notSetReason(HelperOutcome outcome, const QString &helperMessage);
     /// A start whose core ran but carried nothing through the node (dead, unreachable, wrong password).
     static constexpr const char *nodeUnreachableText = "无法通过此节点连网（节点无响应或连接信息有误），已断开，请切换其他节点后重试";
 

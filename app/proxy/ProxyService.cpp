@@ -40,22 +40,35 @@ ProxyService::ProxyService(const Env &env, QObject *parent)
 // The receiver holds the service weakly: a channel that outlives it reports to nobody.
 ProxyService::~ProxyService() = default;
 
-QString ProxyService::systemProxyNotSetText(qint64 httpPort, qint64 socksPort) {
-    return QStringLiteral("已连接，但无法自动设置系统代理。请在系统设置中手动填写：HTTP 127.0.0.1:%1，SOCKS5 127.0.0.1:%2")
-        .arg(httpPort)
-        .arg(socksPort);
+QString ProxyService::systemProxyNotSetText(qint64 httpPort, qint64 socksPort, const QString &reason) {
+    QString text =
+        QStringLiteral("已连接，但无法自动设置系统代理。请在系统设置中手动填写：HTTP 127.0.0.1:%1，SOCKS5 127.0.0.1:%2")
+            .arg(httpPort)
+            .arg(socksPort);
+    QString why = reason.simplified();
+    if (why.isEmpty())
+        return text;
+    constexpr int kMostReasonChars = 120;
+    if (why.size() > kMostReasonChars)
+        why = why.left(kMostReasonChars) + QStringLiteral("…");
+    return text + QStringLiteral("\n原因：") + why;
 }
 
 void ProxyService::onChannelEvent(const ChannelEvent &event) {
     if (event.name == QLatin1String(systemProxyNotSetEvent)) {
-        log().log("无法设置系统代理: " + event.details.value(QStringLiteral("reason")).toString());
+        const QString reason = event.details.value(QStringLiteral("reason")).toString();
+        log().log("无法设置系统代理: " + reason);
         const qint64 http = event.details.value(QStringLiteral("httpPort")).toLongLong();
         const qint64 socks = event.details.value(QStringLiteral("socksPort")).toLongLong();
-        // Once a run: the connection stands, and the user knows after the first time.
-        if (m_toldSystemProxyNotSet || http < 1 || http > 65535 || socks < 1 || socks > 65535)
+        // Once a run for each reason: the connection stands, and the user knows after the first
+        // time; a new reason (the folder became read-only) is news.
+        if (http < 1 || http > 65535 || socks < 1 || socks > 65535)
             return;
-        m_toldSystemProxyNotSet = true;
-        Tools::showToast(m_env.toast, systemProxyNotSetText(http, socks), 6000);
+        const QString told = reason.isNull() ? QStringLiteral("") : reason;
+        if (!m_toldNotSetReason.isNull() && m_toldNotSetReason == told)
+            return;
+        m_toldNotSetReason = told;
+        Tools::showToast(m_env.toast, systemProxyNotSetText(http, socks, reason), 6000);
         return;
     }
     if (event.name != QLatin1String(coreExitedEvent))

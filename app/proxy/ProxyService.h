@@ -35,7 +35,8 @@ public:
     static constexpr const char *coreExitedText = "代理核心意外退出，已断开连接，请重新连接";
     /// The host's event of a start whose system proxy no desktop setting could take; told once a run.
     static constexpr const char *systemProxyNotSetEvent = "systemProxyNotSet";
-    static QString systemProxyNotSetText(qint64 httpPort, qint64 socksPort);
+    /// The addresses to set by hand, and the host's reason (cut to one short paragraph) when it gave one.
+    static QString systemProxyNotSetText(qint64 httpPort, qint64 socksPort, const QString &reason = {});
 
     /// Listens to the host's events on the proxy channel.
     explicit ProxyService(const Env &env, QObject *parent = nullptr);
@@ -87,7 +88,7 @@ private:
     // The core was started again after it ended on its own; a second end stays disconnected until
     // the user connects anew.
     bool m_restartedAfterExit = false;
-    bool m_toldSystemProxyNotSet = false;
+    QString m_toldNotSetReason; // the reason last told; null before the first time
     bool m_restarting = false;
     quint64 m_switchesBegun = 0;
 };

@@ -1,5 +1,6 @@
 #include "host/HostPreferences.h"
 #include "host/ProxyConfHelper.h"
+#include "host/ProxyServiceHandler.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -155,5 +156,12 @@ TEST_F(HelperTest, TheHelpersExitStatusIsKeptForTheUser) {
         EXPECT_EQ(helper.lastOutcome(), c.outcome) << c.status;
         EXPECT_EQ(helper.lastMessage(), c.message ? "请手动把系统代理设为 SOCKS5 127.0.0.1:10793" : "")
             << c.status;
+        // Every status but success means the system proxy is not ours: the user is told why.
+        const QString reason = ProxyServiceHandler::notSetReason(helper.lastOutcome(), helper.lastMessage());
+        EXPECT_EQ(reason.isEmpty(), c.status == 0) << c.status;
+        if (c.message) {
+            EXPECT_EQ(reason, helper.lastMessage()) << "the helper's own words";
+        }
     }
+    EXPECT_TRUE(ProxyServiceHandler::notSetReason(HelperOutcome::Refused, {}).contains("备份"));
 }

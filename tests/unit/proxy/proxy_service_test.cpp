@@ -369,11 +369,18 @@ TEST_F(ProxyServiceTest, ASystemProxyThatCouldNotBeSetIsToldOnceWithTheAddresses
     EXPECT_TRUE(w.toast.texts.isEmpty());
     for (int i = 0; i < 2; ++i)
         w.channel.sendEvent(ProxyService::systemProxyNotSetEvent,
-                            {{"httpPort", 10792}, {"socksPort", 10793}, {"reason", "no session"}});
-    EXPECT_EQ(w.toast.texts, QStringList{ProxyService::systemProxyNotSetText(10792, 10793)});
-    EXPECT_TRUE(w.toast.texts.first().contains("HTTP 127.0.0.1:10792"));
-    EXPECT_TRUE(w.toast.texts.first().contains("SOCKS5 127.0.0.1:10793"));
+                            {{"httpPort", 10792}, {"socksPort", 10793}, {"reason", "没有桌面会话。"}});
+    ASSERT_EQ(w.toast.texts.size(), 1) << "told once for one reason";
+    EXPECT_TRUE(w.toast.texts.first().startsWith(
+        "已连接，但无法自动设置系统代理。请在系统设置中手动填写：HTTP 127.0.0.1:10792，SOCKS5 127.0.0.1:10793"));
+    EXPECT_TRUE(w.toast.texts.first().endsWith("\n原因：没有桌面会话。"));
     EXPECT_TRUE(proxy.vpnIsOpen());
+    // Another reason later in the run (the folder became read-only) is news; a very long one is cut.
+    w.channel.sendEvent(ProxyService::systemProxyNotSetEvent,
+                        {{"httpPort", 10792}, {"socksPort", 10793}, {"reason", QString(5000, QChar(u'长'))}});
+    ASSERT_EQ(w.toast.texts.size(), 2);
+    EXPECT_LT(w.toast.texts.last().size(), 250);
+    EXPECT_TRUE(w.toast.texts.last().endsWith("…"));
 }
 
 // A start the host refuses for a reason the user can act on is said in the host's words, and the
