@@ -71,6 +71,7 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int tim
     if (!dir.exists()) {
         if (!dir.mkpath(QStringLiteral("."))) {
             m_error = QStringLiteral("cannot create the data folder %1").arg(m_dataDir);
+            m_userMessage = QStringLiteral("无法创建数据目录：%1\n请检查它的上级目录的权限和剩余空间。").arg(m_dataDir);
             return Role::failed;
         }
         QFile::setPermissions(m_dataDir,
@@ -90,6 +91,7 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int tim
         }
         if (m_lock.error() != QLockFile::LockFailedError) {
             m_error = QStringLiteral("cannot take the lock in %1").arg(m_dataDir);
+            m_userMessage = QStringLiteral("无法写入数据目录：%1\n请检查该目录的权限和剩余空间。").arg(m_dataDir);
             return Role::failed;
         }
         if (handOver(arguments))
@@ -101,6 +103,9 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int tim
             m_error = QStringLiteral("the program already running for %1 (pid %2) does not answer")
                           .arg(m_dataDir)
                           .arg(pid);
+            m_userMessage = QStringLiteral("使用数据目录 %1 的另一个 Pomarel（进程 %2）没有响应，请结束它后重新打开。")
+                                .arg(m_dataDir)
+                                .arg(pid);
             return Role::failed;
         }
         // The holder is still starting, or has just ended: try both ways again shortly.

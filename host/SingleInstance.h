@@ -26,6 +26,8 @@ public:
     /// holder is still starting.
     Role claim(const QStringList &arguments, int timeoutMs = 10000);
     QString error() const { return m_error; }
+    /// What the user reads when the claim failed: which folder, and what to do.
+    QString userMessage() const { return m_userMessage; }
     /// The socket a folder's program listens on (in XDG_RUNTIME_DIR, else the temporary folder).
     static QString socketPath(const QString &dataDir);
 
@@ -42,4 +44,5 @@ private:
     QLockFile m_lock;
     QLocalServer m_server;
     QString m_error;
+    QString m_userMessage;
 };

@@ -1,7 +1,6 @@
-#include "host/AppDelegate.h"
 #include "host/DesktopWindowManager.h"
 #include "host/HostPaths.h"
-#include "host/MainWindow.h"
+#include "host/HostProgram.h"
 #include "host/Rendering.h"
 #include "host/SingleInstance.h"
 #include "host/TerminationSignals.h"
@@ -9,8 +8,23 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMessageBox>
 #include <QTimer>
 #include <QUrl>
+
+namespace {
+
+/// A start that cannot go on is said in a window, not only on a standard error nobody reads
+/// (a start from the menu or at login has none). Closing it, or an end request, ends the program.
+int tellStartFailure(const QString &message) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Pomarel"),
+                    QStringLiteral("Pomarel 无法启动。\n\n%1").arg(message), QMessageBox::Ok);
+    QTimer::singleShot(0, &box, [message] { qInfo("start failure shown: %s", qPrintable(message)); });
+    box.exec();
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
     // The in-app web page's engine draws through contexts shared with the window; this must be
@@ -65,16 +79,11 @@ int main(int argc, char *argv[]) {
         return 0;
     case SingleInstance::Role::failed:
         qCritical("%s", qPrintable(instance.error()));
-        return 1;
+        return tellStartFailure(instance.userMessage());
     }
 
-    AppDelegate delegate(paths);
-    delegate.applicationDidFinishLaunching();
-
-    MainWindow window(paths.data("preferences.json"), delegate.channel());
-    window.setApiRootOverride(apiRootOverride);
-    if (parser.isSet(minimized))
-        window.windowManager().startHidden();
+    HostProgram program(paths, {.apiRootOverride = apiRootOverride, .startHidden = parser.isSet(minimized)});
+    MainWindow &window = program.window();
     QObject::connect(&instance, &SingleInstance::argumentsReceived, &window.windowManager(),
                      [&window](const QStringList &arguments) {
                          // A login start while the program already runs leaves the window as it is.
@@ -84,10 +93,8 @@ int main(int argc, char *argv[]) {
                          window.windowManager().raise();
                      });
     QQuickView &view = window.view();
-    AppRoot root(window.platform());
-    appRoot = &root;
-    root.attach(&view);
-    window.windowManager().show();
+    appRoot = &program.root();
+    program.show();
 
     const int after = parser.value(screenshotAfter).toInt();
     if (parser.isSet(screenshot) && after > 0) {

@@ -4,6 +4,7 @@
 #include "support/TestWorld.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -82,4 +83,23 @@ TEST(OneInstance, AKilledProgramsLockNeverBlocksTheNextStart) {
     ASSERT_TRUE(QFileInfo::exists(dir + "/tarvix.lock")) << "the killed program left its lock";
     Tarvix next(dir);
     ASSERT_TRUE(next.waitForRunning()) << next.output().toStdString();
+}
+
+// A data folder the program cannot make is said in a window that stays until the user closes it
+// (here: an end request), and the program ends with 1 having built nothing else. A regular file
+// in the way stops root as well as a user.
+TEST(OneInstance, AFolderItCannotMakeIsToldInAWindow) {
+    QTemporaryDir data;
+    QFile blocker(data.filePath("file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString dir = data.filePath("file/client");
+    Tarvix tarvix(dir);
+    ASSERT_TRUE(tarvix.waitFor(QStringLiteral("start failure shown: 无法创建数据目录"))) << tarvix.output().toStdString();
+    EXPECT_TRUE(tarvix.output().contains("无法创建数据目录：" + dir)) << "the message names the folder";
+    EXPECT_EQ(tarvix.process().state(), QProcess::Running) << "the window waits for the user";
+    tarvix.process().terminate();
+    ASSERT_TRUE(tarvix.process().waitForFinished(15000));
+    EXPECT_EQ(tarvix.process().exitCode(), 1);
+    EXPECT_FALSE(tarvix.output().contains("TrayMenu inited")) << "nothing else was built";
 }
