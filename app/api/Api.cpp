@@ -13,6 +13,7 @@
 #include "platform/Platform.h"
 #include "session/Session.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -121,8 +122,13 @@ QMap<QString, QString> Api::getHttpRequestHeader() const {
         {QStringLiteral("X-Client-Language"), clientLanguage},
         {QStringLiteral("User-Agent"), userAgent},
         {QStringLiteral("X-Client-Agent-Flag"), agentFlag},
-        {QStringLiteral("X-Client-App-Token"), Encrypt::generateAppToken()},
+        {QStringLiteral("X-Client-App-Token"), nextAppToken()},
     };
+}
+
+QString Api::nextAppToken() const {
+    m_lastTokenMs = std::max(QDateTime::currentMSecsSinceEpoch(), m_lastTokenMs + 1);
+    return Encrypt::generateAppTokenAt(m_lastTokenMs);
 }
 
 Api::HttpClient Api::initHttpClient() const {
@@ -180,7 +186,7 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
         spec.url = QUrl(joinUrl(client.baseUrl, QStringLiteral("/e/") + deviceId));
         spec.headers = {{QStringLiteral("User-Agent"), userAgent},
                         {QStringLiteral("Content-Type"), QString::fromLatin1(formContentType)}};
-        spec.body = formEncode({{QStringLiteral("a"), Encrypt::generateAppToken()},
+        spec.body = formEncode({{QStringLiteral("a"), nextAppToken()},
                                 {QStringLiteral("p"), Encrypt::aesEncrypt(plain)}});
     } else {
         spec.method = method.toUpper();
@@ -217,6 +223,15 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
 
     if (response.outcome == HttpResponse::Outcome::tooLarge)
         co_return fail(response.error, badBodyText);
+    // A request that changes something is never sent twice (the transport's promise): once it is
+    // on the wire without an answer, "failed" could be false (a purchase made, a balance taken).
+    if (response.outcome != HttpResponse::Outcome::ok && response.outcome != HttpResponse::Outcome::rejected &&
+        response.sent && method.toUpper() != QLatin1String("GET")) {
+        QVariantMap unknown = fail(QStringLiteral("结果未知: ") + response.error, outcomeUnknownText);
+        if (outcomeUnknown)
+            outcomeUnknown();
+        co_return unknown;
+    }
     if (response.outcome != HttpResponse::Outcome::ok)
         co_return fail(response.error, networkErrorText);
 

@@ -37,6 +37,11 @@ class Api {
 public:
     static constexpr const char *networkErrorText = "网络异常，请稍后重试";
     static constexpr const char *badBodyText = "服务器开小差了，请稍后重试";
+    /// A request that changes something went out and no answer came back: it may have been done.
+    static constexpr const char *outcomeUnknownText = "请求已发出，但未收到服务器的答复，结果未知。正在刷新数据，请稍后查看是否已生效";
+    /// Called after such a request, so what the user sees is brought up to date (the composition
+    /// root has the global data fetched again).
+    std::function<void()> outcomeUnknown;
     static constexpr const char *rawResponseKey = "_api_raw_response";
     static constexpr const char *badResponseKey = "_api_bad_response";
 
@@ -93,4 +98,8 @@ private:
     const Env &m_env;
     std::unique_ptr<HttpTransport> m_http;
     std::shared_ptr<int> m_life;
+    /// The app token names its moment in milliseconds, and the service refuses a token it has seen:
+    /// two requests in one millisecond must not share one.
+    QString nextAppToken() const;
+    mutable qint64 m_lastTokenMs = 0;
 };

@@ -1,7 +1,8 @@
 #include "api/HttpTransport.h"
 
+#include "api/HttpOnce.h"
+
 #include <QCoroSignal>
-#include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QNetworkReply>
@@ -51,6 +52,7 @@ signals:
 private:
     void onSent() {
         m_sent = true;
+        response.sent = true;
         m_timer.start(m_receiveMs);
     }
     void onMetaData() {
@@ -75,6 +77,7 @@ private:
             return;
         if (m_sent || m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid()) {
             m_sent = true;
+            response.sent = true;
             m_timer.start(m_receiveMs);
         }
     }
@@ -176,34 +179,13 @@ QCoro::Task<HttpResponse> HttpTransport::send(HttpRequestSpec spec) {
         request.setSslConfiguration(tls);
     }
 
-    QNetworkReply *reply = nullptr;
-    const QByteArray method = spec.method.toUpper().toLatin1();
-    if (method == "GET") {
-        reply = m_manager->get(request);
-    } else if (!spec.files.isEmpty()) {
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QVariant());
-        auto *multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-        for (auto it = spec.formFields.cbegin(); it != spec.formFields.cend(); ++it) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(it.key())));
-            part.setBody(it.value().toString().toUtf8());
-            multi->append(part);
-        }
-        for (const FormFile &file : spec.files) {
-            QHttpPart part;
-            part.setHeader(QNetworkRequest::ContentTypeHeader, file.contentType);
-            part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                           QStringLiteral("form-data; name=\"%1\"; filename=\"%2\"").arg(headerSafe(file.field), headerSafe(file.fileName)));
-            part.setBody(file.data);
-            multi->append(part);
-        }
-        reply = m_manager->sendCustomRequest(request, method, multi);
-        multi->setParent(reply);
-    } else {
-        reply = m_manager->sendCustomRequest(request, method, spec.body);
+    if (spec.method.toUpper() != QLatin1String("GET")) {
+        // The exchange's socket belongs to this transport; the exchange itself lives in this frame.
+        OnceExchange once(spec, m_extraCa, this);
+        co_await qCoro(&once, &OnceExchange::done);
+        co_return std::move(once.response);
     }
-
+    QNetworkReply *reply = m_manager->get(request);
     QPointer<QNetworkReply> owned(reply);
     Exchange exchange(reply, spec);
     co_await qCoro(&exchange, &Exchange::done);

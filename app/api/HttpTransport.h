@@ -45,6 +45,8 @@ struct HttpRequestSpec {
 struct HttpResponse {
     enum class Outcome { ok, transportError, connectTimeout, receiveTimeout, deadline, tooLarge, rejected };
     Outcome outcome = Outcome::transportError;
+    /// The whole request reached the network: whatever the outcome, the service may have acted on it.
+    bool sent = false;
     int status = 0;
     QByteArray body;
     QString error; // for the log, never shown to users
@@ -53,7 +55,9 @@ struct HttpResponse {
 };
 
 /// Runs single HTTP(S) exchanges with separate connect and receive time-outs, a total deadline and
-/// a cap on the answer's size. TLS uses the
+/// a cap on the answer's size. A GET goes through Qt's network stack (kept-alive connections);
+/// every other method on a connection of its own, written exactly once (`OnceExchange`): Qt's
+/// stack would send it again when a connection closes before the answer. TLS uses the
 /// platform's certificate verification; SSL errors are never ignored. Tests may add extra trusted
 /// CA certificates (a test CA); the shipped program never does.
 class HttpTransport : public QObject {

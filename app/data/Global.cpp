@@ -201,6 +201,10 @@ QCoro::Task<> Global::dispatchCheckResultLater() {
     broadcast(GlobalAction::checkResult);
 }
 
+void Global::refreshInBackground() {
+    m_tasks.keep([](Global *self) -> QCoro::Task<> { co_await self->updateGlobalData(true); }(this));
+}
+
 QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
     std::weak_ptr<int> life = m_life;
     const qint64 now = m_env.clock ? m_env.clock->nowSeconds() : 0;

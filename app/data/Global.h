@@ -51,6 +51,8 @@ public:
     /// Once per process: settings times, version, local data, identity, timers, first update.
     QCoro::Task<bool> init();
     QCoro::Task<bool> updateGlobalData(bool force, UpdateOptions options = {});
+    /// The same, forced, kept by Global: for whoever cannot wait (a request whose outcome is unknown).
+    void refreshInBackground();
     bool updateData(const std::optional<QString> &raw, bool isLocalData = false);
     /// The same, with the text read and checked on a worker thread: the UI thread only applies the
     /// result (a body of thousands of nodes takes longer to read than a frame lasts).

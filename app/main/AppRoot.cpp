@@ -64,6 +64,8 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     m_env.global = m_global.get();
     m_env.api = m_api.get();
     m_env.cloudApi = m_cloudApi.get();
+    // A change whose answer never came may have been made: show what the service now says.
+    m_api->outcomeUnknown = [global = m_global.get()] { global->refreshInBackground(); };
 
     // Proxy control: the connection, the latency figures and the tray menu.
     m_proxy = std::make_unique<ProxyService>(m_env);

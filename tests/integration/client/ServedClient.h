@@ -8,6 +8,8 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+#include <memory>
 #include <gtest/gtest.h>
 
 inline DevServerOptions quietOptions() {
@@ -94,6 +96,54 @@ public:
 private:
     QTcpServer m_server;
     QByteArray m_answer;
+};
+
+/// A server that reads each whole request and then answers with the given pieces of raw bytes, a
+/// few milliseconds apart (an empty list closes without a word, as a service failing after the
+/// read does). It counts the requests that arrived, copies included.
+class ScriptedHttpServer : public QObject {
+public:
+    explicit ScriptedHttpServer(QList<QByteArray> pieces = {})
+        : m_pieces(std::move(pieces)) {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                auto buffer = std::make_shared<QByteArray>();
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+                    *buffer += socket->readAll();
+                    const qsizetype end = buffer->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        return;
+                    const QByteArray head = buffer->left(end).toLower();
+                    const qsizetype at = head.indexOf("content-length:");
+                    const qsizetype length =
+                        at < 0 ? 0 : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
+                    if (buffer->size() < end + 4 + length)
+                        return;
+                    ++arrivals;
+                    lastRequest = *buffer;
+                    buffer->clear();
+                    answer(socket, 0);
+                });
+            }
+        });
+    }
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    int arrivals = 0;
+    QByteArray lastRequest;
+
+private:
+    void answer(QTcpSocket *socket, int piece) {
+        if (piece >= m_pieces.size()) {
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(m_pieces[piece]);
+        socket->flush();
+        QTimer::singleShot(5, socket, [this, socket, piece] { answer(socket, piece + 1); });
+    }
+    QTcpServer m_server;
+    QList<QByteArray> m_pieces;
 };
 
 /// A throw-away CA and a server certificate for 127.0.0.1 signed by it, made with the openssl tool.

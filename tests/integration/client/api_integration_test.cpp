@@ -5,10 +5,12 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QSignalSpy>
+#include <QTest>
 
 namespace {
 const QString netError = QString::fromUtf8(Api::networkErrorText);
 const QString badBody = QString::fromUtf8(Api::badBodyText);
+const QString unknown = QString::fromUtf8(Api::outcomeUnknownText);
 } // namespace
 
 TEST(ApiPipeline, FirstRequestWaitsForIdentityAndGetsGlobalData) {
@@ -40,8 +42,9 @@ TEST(ApiPipeline, FailureTable) {
         {"rejected status", {.httpStatus = 500}, netError, true},
         {"other status", {.httpStatus = 201}, netError, true},
         {"decryption failure", {.body = DevFault::Body::undecryptable}, netError, true},
-        {"dropped connection", {.body = DevFault::Body::drop}, netError, true},
-        {"time-out", {.delayMs = 4000}, netError, true},
+        // Sent, and no answer: the change may have been made.
+        {"dropped connection", {.body = DevFault::Body::drop}, unknown, true},
+        {"time-out", {.delayMs = 4000}, unknown, true},
         {"body not an object", {.body = DevFault::Body::notJson}, badBody, true},
         {"body null", {.body = DevFault::Body::jsonNull}, QString(), true},
     };
@@ -242,4 +245,87 @@ TEST(ApiPipeline, ClientDestroyedMidRequestEndsTheRequest) {
     api.reset();
     ASSERT_TRUE(waitUntil([&] { return answered->has_value(); }, 20'000));
     EXPECT_TRUE((*answered)->value(Api::badResponseKey).toBool());
+}
+
+// A service that closes after reading the request (a keep-alive connection a middlebox ended, a
+// crash after the purchase was booked). Qt's own stack sends such a request a second time; ours
+// goes out once, and the user reads that the outcome is unknown while the data is fetched again.
+// A read that fails the same way is an ordinary network failure.
+TEST(ApiPipeline, ARequestThatChangesSomethingIsSentOnce) {
+    const struct {
+        const char *method;
+        bool sealed;
+        QString toast;
+        int refreshes;
+    } rows[] = {
+        {"POST", true, unknown, 1},
+        {"POST", false, unknown, 1},
+        {"GET", true, netError, 0}, // sealed reads travel as POST too: never twice either
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.method) + (row.sealed ? " sealed" : " plain"));
+        ScriptedHttpServer closing; // no answer at all
+        ClientWorld c;
+        c.useRoot(closing.base());
+        int refreshes = 0;
+        c.api.outcomeUnknown = [&refreshes] { ++refreshes; };
+        const QVariantMap r = QCoro::waitFor(c.api.invokeRequest(
+            row.method, "/user/product/order", {.apiNeedEncrypt = row.sealed, .params = QVariantMap{{"id", 7}}}));
+        EXPECT_FALSE(Api::isResponseOk(r));
+        QTest::qWait(200); // a copy would be on its way by now
+        EXPECT_EQ(closing.arrivals, 1);
+        EXPECT_EQ(c.world.toast.texts, QStringList{row.toast});
+        EXPECT_EQ(refreshes, row.refreshes);
+    }
+}
+
+// The answer as the service frames it, split over several reads: by length, in chunks, until the
+// close, after an interim answer; announced or grown past the cap; not HTTP at all.
+TEST(HttpOnce, ReadsEveryFramingOfTheAnswer) {
+    using O = HttpResponse::Outcome;
+    const struct {
+        const char *name;
+        QList<QByteArray> pieces;
+        O outcome;
+        QByteArray body;
+    } rows[] = {
+        {"length", {"HTTP/1.1 200 OK\r\nContent-Le", "ngth: 5\r\n\r\nhel", "lo"}, O::ok, "hello"},
+        {"chunked", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nhel\r", "\n2;x=y\r\nlo\r\n0\r\n\r\n"}, O::ok, "hello"},
+        {"until close", {"HTTP/1.1 200 OK\r\n\r\nhel", "lo"}, O::ok, "hello"},
+        {"interim answer first", {"HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"}, O::ok, "ok"},
+        {"rejected, body kept", {"HTTP/1.1 503 Busy\r\nContent-Length: 4\r\n\r\nbusy"}, O::rejected, "busy"},
+        {"announced too long", {"HTTP/1.1 200 OK\r\nContent-Length: 99\r\n\r\n"}, O::tooLarge, ""},
+        {"grown too long", {"HTTP/1.1 200 OK\r\n\r\n0123456789", "0123456789"}, O::tooLarge, ""},
+        {"chunks too long", {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n20\r\n"}, O::tooLarge, ""},
+        {"cut short", {"HTTP/1.1 200 OK\r\nContent-Length: 9\r\n\r\nhal"}, O::transportError, ""},
+        {"not HTTP", {"SSH-2.0-OpenSSH\r\n\r\n"}, O::transportError, ""},
+        {"twin lengths that differ", {"HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 3\r\n\r\nabc"}, O::transportError, ""},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedHttpServer server(row.pieces);
+        HttpTransport transport;
+        const HttpResponse r = QCoro::waitFor(transport.send(
+            {.method = "POST", .url = QUrl(server.base() + "/x?q=1"), .body = "a=1", .maxBodyBytes = 16}));
+        EXPECT_EQ(r.outcome, row.outcome) << r.error.toStdString();
+        EXPECT_EQ(r.body, row.body);
+        EXPECT_TRUE(r.sent);
+        EXPECT_EQ(server.arrivals, 1);
+        EXPECT_TRUE(server.lastRequest.startsWith("POST /x?q=1 HTTP/1.1\r\nHost: 127.0.0.1:")) << server.lastRequest.toStdString();
+        EXPECT_TRUE(server.lastRequest.endsWith("\r\nContent-Length: 3\r\n\r\na=1"));
+    }
+}
+
+// The app token names its millisecond and the service refuses one it has seen: requests made in
+// the same millisecond (the start-up's, or a retry right after a failure) each carry their own.
+TEST(ApiPipeline, RequestsInOneMillisecondAreNotTakenForCopies) {
+    ServedClient s;
+    ASSERT_TRUE(s.started);
+    s.await(s.client.api.initEnvironment());
+    std::vector<QCoro::Task<QVariantMap>> calls;
+    for (int i = 0; i < 6; ++i)
+        calls.push_back(s.client.api.invokeRequest("POST", "/user/message/set-all-read", {.ignoreOkMessage = true}));
+    for (auto &call : calls)
+        EXPECT_TRUE(Api::isResponseOk(s.await(std::move(call))));
+    EXPECT_TRUE(s.client.world.toast.texts.filter("请勿重复提交").isEmpty()) << s.client.world.toast.texts.join(" | ").toStdString();
 }
