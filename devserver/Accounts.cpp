@@ -26,7 +26,7 @@ Accounts::Accounts(ServiceState &service)
     , m_newDevices(service.options().newDevicesPerMinute) {}
 
 void Accounts::addRoutes(Routes &routes) {
-    routes.getChanging(QStringLiteral("/user/account/renew"), handlerOf(this, &Accounts::onRenew));
+    routes.renewing(QStringLiteral("/user/account/renew"), handlerOf(this, &Accounts::onRenew));
     routes.post(QStringLiteral("/user/account/check-is-registed"),
                 handlerOf(this, &Accounts::onCheckRegistered));
     routes.post(QStringLiteral("/user/account/regist"), handlerOf(this, &Accounts::onRegister));
@@ -60,29 +60,20 @@ Reply Accounts::tooManyNewDevices() {
     return Reply::error(10429, QStringLiteral("新设备过多，请稍后再试"));
 }
 
-Account *Accounts::resolveLocked(const Call &call, QString *error) {
-    if (!call.token.isEmpty()) {
-        const auto it = m_tokens.constFind(call.token);
-        if (it != m_tokens.constEnd()) {
-            Account *a = m_accounts.value(*it).get();
-            if (a && !a->retired)
-                return a;
-        }
-    }
-    static const QRegularExpression deviceRe(QStringLiteral("^[A-Za-z0-9._:\\-]{1,128}$"));
-    if (!deviceRe.match(call.deviceId).hasMatch()) {
-        *error = QStringLiteral("缺少或无效的设备标识");
+Account *Accounts::signedInLocked(const Call &call) const {
+    if (call.token.isEmpty())
         return nullptr;
-    }
-    const auto it = m_deviceAccount.constFind(call.deviceId);
-    if (it != m_deviceAccount.constEnd()) {
-        Account *a = m_accounts.value(*it).get();
-        if (a && !a->retired)
-            return a;
-    }
+    const auto it = m_tokens.constFind(call.token);
+    return it == m_tokens.constEnd() ? nullptr : byIdLocked(*it);
+}
+
+QString Accounts::newcomerRefusalLocked(const Call &call) const {
+    static const QRegularExpression deviceRe(QStringLiteral("^[A-Za-z0-9._:\\-]{1,128}$"));
+    if (!deviceRe.match(call.deviceId).hasMatch())
+        return QStringLiteral("缺少或无效的设备标识");
     if (m_accounts.size() >= kMaxAccounts)
-        *error = QStringLiteral("服务繁忙，请稍后重试");
-    return nullptr; // unknown device: the caller creates its account
+        return QStringLiteral("服务繁忙，请稍后重试");
+    return {};
 }
 
 Account *Accounts::byIdLocked(int userId) const {
@@ -174,11 +165,10 @@ QString Accounts::issueTokenLocked(Account &account, const QString &deviceId) {
 }
 
 QString Accounts::tokenForLocked(Account &account, const Call &call) {
+    // A token goes only to the caller that holds it, or with a new session: never one of the
+    // device's, since anyone can name a device.
     if (!call.token.isEmpty() && m_tokens.value(call.token) == account.userId)
         return call.token;
-    const QString known = m_deviceToken.value(call.deviceId);
-    if (!known.isEmpty() && m_tokens.value(known) == account.userId)
-        return known;
     return issueTokenLocked(account, call.deviceId);
 }
 
@@ -193,10 +183,12 @@ void Accounts::bindDeviceLocked(Account &account, const QString &deviceId) {
     account.devices.insert(deviceId);
 }
 
-// Binding moves a temporary account's remaining rights into the real account and retires it.
-void Accounts::mergeDeviceAccountLocked(Account &into, const QString &deviceId) {
-    Account *device = m_accounts.value(m_deviceAccount.value(deviceId)).get();
-    if (!device || !device->isDevice || device->retired || device->userId == into.userId)
+// Binding moves the caller's temporary account's remaining rights into the real account and
+// retires it. The caller's, found by its token: the device's account is whichever account the
+// device last started, and anyone can start one in its name.
+void Accounts::mergeTemporaryLocked(Account &into, int callerId) {
+    Account *device = byIdLocked(callerId);
+    if (!device || !device->isDevice || device->userId == into.userId)
         return;
     const qint64 left = vipSeconds(*device);
     grantLocked(into, left, std::max<qint64>(0, device->flowTotalMb - device->flowUsedMb), device->level);
@@ -334,11 +326,7 @@ bool Accounts::setAccountFlag(const QString &target, const QString &flag, bool o
 
 // ---- Endpoints -----------------------------------------------------------------------------
 
-Reply Accounts::onRenew(const Call &call, Account &) {
-    if (!mayCreateDevice(call))
-        return tooManyNewDevices();
-    const TemporaryPassword password = unlocked([this] { return makeTemporaryPassword(); });
-    Account &fresh = createDeviceAccountLocked(call.deviceId, password, call.userAgent);
+Reply Accounts::onRenew(const Call &call, Account &fresh) {
     const QString token = issueTokenLocked(fresh, call.deviceId);
     Call asFresh = call;
     asFresh.token = token;
@@ -359,7 +347,8 @@ Reply Accounts::onCheckRegistered(const Call &call, Account &account) {
     return r;
 }
 
-Reply Accounts::onRegister(const Call &call, Account &) {
+Reply Accounts::onRegister(const Call &call, Account &caller) {
+    const int callerId = caller.userId;
     const QString id = withoutSpaces(strParam(call.params, QStringLiteral("email"))).toLower();
     const QString password = strParam(call.params, QStringLiteral("password"));
     const QString invite = strParam(call.params, QStringLiteral("invite_code")).trimmed().toUpper();
@@ -395,7 +384,7 @@ Reply Accounts::onRegister(const Call &call, Account &) {
                       QStringLiteral("好友 %1 通过您的邀请码注册").arg(id.left(3) + QStringLiteral("***")));
     }
     if (!bindDevice.isEmpty())
-        mergeDeviceAccountLocked(account, bindDevice);
+        mergeTemporaryLocked(account, callerId);
     bindDeviceLocked(account, call.deviceId);
     Call asNew = call;
     asNew.token = issueTokenLocked(account, call.deviceId);
@@ -403,7 +392,8 @@ Reply Accounts::onRegister(const Call &call, Account &) {
     return m_service.globalReply(account, asNew, QStringLiteral("注册成功"));
 }
 
-Reply Accounts::onLogin(const Call &call, Account &) {
+Reply Accounts::onLogin(const Call &call, Account &caller) {
+    const int callerId = caller.userId;
     const QString id = withoutSpaces(strParam(call.params, QStringLiteral("email"))).toLower();
     const QString password = strParam(call.params, QStringLiteral("password"));
     const QString bindDevice = strParam(call.params, QStringLiteral("device_id"));
@@ -435,7 +425,7 @@ Reply Accounts::onLogin(const Call &call, Account &) {
     }
     m_failedLogins.remove(id);
     if (!bindDevice.isEmpty())
-        mergeDeviceAccountLocked(*account, bindDevice);
+        mergeTemporaryLocked(*account, callerId);
     bindDeviceLocked(*account, call.deviceId);
     Call asUser = call;
     asUser.token = issueTokenLocked(*account, call.deviceId);

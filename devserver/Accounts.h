@@ -75,9 +75,13 @@ public:
     bool mayCreateDevice(const Call &call);
     static Reply tooManyNewDevices();
 
-    /// The caller is the account of its login token; without a valid one, the account of its device.
-    /// Null with an empty error: a device seen for the first time.
-    Account *resolveLocked(const Call &call, QString *error);
+    /// The live account of the caller's login token; null without a valid one. The device id is
+    /// no proof of anything (it comes from the machine id, which every local user can read), so a
+    /// caller without its token is never its device's account: it starts anew.
+    Account *signedInLocked(const Call &call) const;
+    /// Why a caller without a valid token gets no new temporary account (a bad device id, a full
+    /// book); empty when it may.
+    QString newcomerRefusalLocked(const Call &call) const;
     Account *byIdLocked(int userId) const;
     Account *findByIdentifierLocked(const QString &identifier) const;
     Account &createDeviceAccountLocked(const QString &deviceId, const TemporaryPassword &password,
@@ -107,7 +111,7 @@ private:
     Account &createAccountLocked(const QString &email, const QString &passwordHash, bool isDevice);
     QString issueTokenLocked(Account &account, const QString &deviceId);
     void bindDeviceLocked(Account &account, const QString &deviceId);
-    void mergeDeviceAccountLocked(Account &into, const QString &deviceId);
+    void mergeTemporaryLocked(Account &into, int callerId);
     void revokeOthersLocked(Account &account, const QString &keepToken, const QString &keepDevice);
 
     Reply onRenew(const Call &, Account &);

@@ -116,6 +116,9 @@ struct DevServer::Impl {
     void drip(httplib::Response &res, int intervalMs);
     void answer(httplib::Response &res, const QJsonObject &envelope, bool encrypted, int status = 200);
     void answerReply(httplib::Response &res, const Reply &reply, bool encrypted);
+    std::optional<qint64> checkClientToken(const QString &token, httplib::Response &res, bool encrypted);
+    bool admitChange(const QString &token, qint64 issued, const QString &request, httplib::Response &res,
+                     bool encrypted);
     void handleEncrypted(const httplib::Request &req, httplib::Response &res);
     void handlePlain(const httplib::Request &req, httplib::Response &res);
     void handleUpload(const httplib::Request &req, httplib::Response &res);
@@ -498,6 +501,41 @@ void DevServer::Impl::dispatch(Call call, httplib::Response &res, bool encrypted
     answerReply(res, state.handle(call), encrypted);
 }
 
+// The client token (header X-Client-App-Token, or the sealed form's "a"): made with the app's key
+// and no more than a day off this clock. Answers the refusal itself.
+std::optional<qint64> DevServer::Impl::checkClientToken(const QString &token, httplib::Response &res,
+                                                        bool encrypted) {
+    const std::optional<qint64> issued = Encrypt::checkAppToken(token);
+    if (!issued) {
+        answer(res, Reply::error(10001, QStringLiteral("客户端校验失败")).envelope(), encrypted);
+        return std::nullopt;
+    }
+    if (std::llabs(*issued - QDateTime::currentMSecsSinceEpoch()) > kTokenSkewMs) {
+        answer(res, Reply::error(10002, QStringLiteral("客户端时间异常，请校准系统时间")).envelope(), encrypted);
+        return std::nullopt;
+    }
+    return issued;
+}
+
+// A request that changes something is served once, whichever transport carried it: the same
+// client token and request again is a replay (a captured purchase sent twice), refused until the
+// token expires anyway. Reads may repeat: the client seals with an IV taken from the millisecond
+// clock, so two identical reads within one millisecond are the same text. Answers the refusal itself.
+bool DevServer::Impl::admitChange(const QString &token, qint64 issued, const QString &request,
+                                  httplib::Response &res, bool encrypted) {
+    switch (replays.admit(token, request, issued + kTokenSkewMs, QDateTime::currentMSecsSinceEpoch())) {
+    case ReplayGuard::Verdict::fresh:
+        return true;
+    case ReplayGuard::Verdict::replay:
+        answer(res, Reply::error(10007, QStringLiteral("请求已处理，请勿重复提交")).envelope(), encrypted);
+        return false;
+    case ReplayGuard::Verdict::full:
+        answer(res, Reply::error(10008, QStringLiteral("服务繁忙，请稍后重试")).envelope(), encrypted);
+        return false;
+    }
+    return false;
+}
+
 void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Response &res) {
     const QString pathDevice = fromStd(req.matches[1]);
     // Base64 never holds a space; a '+' that a form encoder left raw arrives as one.
@@ -507,15 +545,9 @@ void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Resp
         answer(res, Reply::error(10000, QStringLiteral("缺少请求参数")).envelope(), true);
         return;
     }
-    const std::optional<qint64> issued = Encrypt::checkAppToken(token);
-    if (!issued) {
-        answer(res, Reply::error(10001, QStringLiteral("客户端校验失败")).envelope(), true);
+    const std::optional<qint64> issued = checkClientToken(token, res, true);
+    if (!issued)
         return;
-    }
-    if (std::llabs(*issued - QDateTime::currentMSecsSinceEpoch()) > kTokenSkewMs) {
-        answer(res, Reply::error(10002, QStringLiteral("客户端时间异常，请校准系统时间")).envelope(), true);
-        return;
-    }
     if (sealed.size() > kMaxEncryptedChars) {
         answer(res, Reply::error(10003, QStringLiteral("请求内容过大")).envelope(), true);
         return;
@@ -565,23 +597,8 @@ void DevServer::Impl::handleEncrypted(const httplib::Request &req, httplib::Resp
     call.token = headerOf(h, QStringLiteral("X-Client-Token"));
     call.userAgent = headerOf(h, QStringLiteral("User-Agent"));
     call.clientAddress = fromStd(req.remote_addr);
-    // A sealed request that changes something is served once: the same client token and text
-    // again is a replay (a captured purchase sent twice), refused until the token expires anyway.
-    // Reads may repeat: the client seals with an IV taken from the millisecond clock, so two
-    // identical reads within one millisecond are the same text.
-    if (state.changesState(call.path)) {
-        const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        switch (replays.admit(token, sealed, *issued + kTokenSkewMs, now)) {
-        case ReplayGuard::Verdict::fresh:
-            break;
-        case ReplayGuard::Verdict::replay:
-            answer(res, Reply::error(10007, QStringLiteral("请求已处理，请勿重复提交")).envelope(), true);
-            return;
-        case ReplayGuard::Verdict::full:
-            answer(res, Reply::error(10008, QStringLiteral("服务繁忙，请稍后重试")).envelope(), true);
-            return;
-        }
-    }
+    if (state.changesState(call.path) && !admitChange(token, *issued, sealed, res, true))
+        return;
     dispatch(call, res, true, fromStd(req.path));
 }
 
@@ -608,6 +625,22 @@ void DevServer::Impl::handlePlain(const httplib::Request &req, httplib::Response
     if (!state.hasEndpoint(call.path)) {
         answer(res, Reply::error(404, QStringLiteral("接口不存在")).envelope(), false, 404);
         return;
+    }
+    // A plain request that changes something carries its client token like a sealed one, and is
+    // guarded against replays the same way: the request is its method, path and parameters.
+    if (state.changesState(call.path)) {
+        const QString token = fromStd(req.get_header_value("X-Client-App-Token"));
+        if (token.isEmpty()) {
+            answer(res, Reply::error(10000, QStringLiteral("缺少请求参数")).envelope(), false);
+            return;
+        }
+        const std::optional<qint64> issued = checkClientToken(token, res, false);
+        if (!issued)
+            return;
+        const QString request = call.method + kSeparator + call.path + kSeparator +
+                                QString::fromUtf8(QJsonDocument(call.params).toJson(QJsonDocument::Compact));
+        if (!admitChange(token, *issued, request, res, false))
+            return;
     }
     dispatch(call, res, false, call.path);
 }

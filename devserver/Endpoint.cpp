@@ -29,6 +29,10 @@ void Routes::getChanging(const QString &path, Handler handler) {
     m_routes.insert(path, {QStringLiteral("GET"), std::move(handler), true});
 }
 
+void Routes::renewing(const QString &path, Handler handler) {
+    m_routes.insert(path, {QStringLiteral("GET"), std::move(handler), true, true});
+}
+
 void Routes::post(const QString &path, Handler handler) {
     m_routes.insert(path, {QStringLiteral("POST"), std::move(handler), true});
 }

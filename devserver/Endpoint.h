@@ -45,11 +45,14 @@ public:
         QString method;
         Handler handler;
         bool changesState = true;
+        bool freshAccount = false; // its caller gets a new temporary account, signed in or not
     };
     /// A read: answering it twice changes nothing.
     void read(const QString &path, Handler handler);
     /// A GET that changes state all the same (it creates something).
     void getChanging(const QString &path, Handler handler);
+    /// A GET that starts the device over: the handler gets a new temporary account whoever calls.
+    void renewing(const QString &path, Handler handler);
     void post(const QString &path, Handler handler);
     const Route *find(const QString &path) const;
 

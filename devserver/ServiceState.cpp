@@ -83,22 +83,22 @@ Reply ServiceState::handle(const Call &call) {
     if (route->method != call.method)
         return Reply::error(405, QStringLiteral("请求方法不支持"));
     std::unique_lock lock(m_accounts.mutex());
-    QString error;
-    Account *account = m_accounts.resolveLocked(call, &error);
-    if (!account && error.isEmpty()) {
-        // First contact of this device: make its temporary account, hashing outside the lock.
-        // Anyone can claim a new device id, so each address gets only so many, refused before
-        // the costly hash.
+    Account *account = route->freshAccount ? nullptr : m_accounts.signedInLocked(call);
+    if (!account) {
+        // A caller without a valid login token starts as a new device does, with a temporary
+        // account of its own (a first contact, a client that lost its data, a service that
+        // restarted). Anyone can claim a device id, so each address gets only so many, refused
+        // before the costly hash.
+        if (const QString refusal = m_accounts.newcomerRefusalLocked(call); !refusal.isEmpty())
+            return Reply::error(10401, refusal);
         if (!m_accounts.mayCreateDevice(call))
             return Accounts::tooManyNewDevices();
         const Accounts::TemporaryPassword password =
             m_accounts.unlocked([this] { return m_accounts.makeTemporaryPassword(); });
-        account = m_accounts.resolveLocked(call, &error);
-        if (!account && error.isEmpty())
-            account = &m_accounts.createDeviceAccountLocked(call.deviceId, password, call.userAgent);
+        if (const QString refusal = m_accounts.newcomerRefusalLocked(call); !refusal.isEmpty())
+            return Reply::error(10401, refusal);
+        account = &m_accounts.createDeviceAccountLocked(call.deviceId, password, call.userAgent);
     }
-    if (!account)
-        return Reply::error(10401, error);
     // Login and password checks derive keys for a noticeable time; they release the lock themselves.
     return route->handler(call, *account);
 }

@@ -81,6 +81,10 @@ SingleInstance::Role SingleInstance::claim(const QStringList &arguments, int tim
     const QDeadlineTimer deadline(timeoutMs);
     for (;;) {
         if (m_lock.tryLock(0)) {
+            // QLockFile writes with the umask's mode (0644 as a rule): our pid, host and name are no
+            // one else's business, like every other file of ours. Set again on each take-over,
+            // since a stale lock is replaced by a new file.
+            QFile::setPermissions(m_lock.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
             // The lock makes us the folder's only program: a socket left by a killed one is ours to replace.
             QLocalServer::removeServer(m_socketPath);
             m_server.setSocketOptions(QLocalServer::UserAccessOption);

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -15,10 +16,37 @@ namespace Tools {
 bool showToast(ToastService *toasts, const QString &text, int autoHideMs) {
     if (text.isEmpty())
         return false;
-    Logger::of("/common/Tools").log("展示Toast: " + text);
+    Logger::of("/common/Tools").log("展示Toast: " + cutText(text, toastMaxChars));
     if (toasts)
         toasts->show(text, autoHideMs);
     return true;
+}
+
+QString cutText(const QString &text, qsizetype maxChars) {
+    if (text.size() <= maxChars)
+        return text;
+    qsizetype keep = std::max<qsizetype>(maxChars, 0);
+    if (keep > 0 && text.at(keep - 1).isHighSurrogate())
+        --keep;
+    return text.left(keep) + QStringLiteral("…");
+}
+
+QString maskLink(const QString &link) {
+    static const QRegularExpression head(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*:)(//([^/?#]*))?"));
+    QString kept;
+    QString rest = link;
+    if (const QRegularExpressionMatch m = head.match(link); m.hasMatch()) {
+        kept = m.captured(1);
+        if (m.capturedLength(2) > 0) {
+            const QString authority = m.captured(3);
+            kept += QStringLiteral("//") + authority.mid(authority.lastIndexOf(QLatin1Char('@')) + 1);
+        }
+        rest = link.mid(m.capturedEnd(0));
+    }
+    if (rest.isEmpty())
+        return kept;
+    constexpr qsizetype fewChars = 6;
+    return kept + cutText(rest, std::min(fewChars, rest.size() / 3));
 }
 
 QString formatNumZero(qint64 n) {

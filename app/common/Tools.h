@@ -12,8 +12,21 @@ class ToastService;
 /// read nested maps (global data, settings) along a key path with a default.
 namespace Tools {
 
-/// Shows `text` as a toast; an empty text shows nothing and gives false.
+/// Shows `text` as a toast; an empty text shows nothing and gives false. The log gets the text as
+/// the toast shows it (cut at `toastMaxChars`).
 bool showToast(ToastService *toasts, const QString &text, int autoHideMs = 2000);
+
+/// The most characters of a text a toast shows: a longer one (a 200 kB payment address in a
+/// "could not open" message) would be laid out whole, taller than any screen.
+inline constexpr qsizetype toastMaxChars = 200;
+/// `text` cut to at most `maxChars` characters followed by "…" when it is longer; a character
+/// outside the Basic Multilingual Plane is never split.
+QString cutText(const QString &text, qsizetype maxChars);
+
+/// A link that is a key to something (a subscription link: whoever holds it reads the account's
+/// nodes) as it may be logged or shown: the scheme and host, and a few characters of the rest,
+/// never more than a third of it ("https://api.example/sub/0…").
+QString maskLink(const QString &link);
 
 /// A uniformly random n with low <= n < high, from a fresh draw of the system generator.
 int randInt(int low, int high);

@@ -16,7 +16,7 @@ ToastModel::ToastModel(QObject *parent)
 void ToastModel::show(const QString &text, int autoHideMs) {
     if (text.isEmpty())
         return;
-    m_text = text;
+    m_text = Tools::cutText(text, Tools::toastMaxChars);
     m_visible = true;
     ++m_serial;
     m_timer.start(std::max(autoHideMs, 0));

@@ -1,5 +1,7 @@
 #include "ui/StaticDialog.h"
 
+#include "common/Tools.h"
+
 namespace StaticDialog {
 
 void diyHead(DialogSpec &spec, const QString &icon, const QString &style) {
@@ -117,8 +119,8 @@ QVariantMap toMap(const DialogSpec &spec) {
         {"headerFrom", head.from},
         {"headerTo", head.to},
         {"stockColor", stockColor(spec.header)},
-        {"title", spec.title},
-        {"body", spec.body},
+        {"title", Tools::cutText(spec.title, titleMaxChars)},
+        {"body", Tools::cutText(spec.body, bodyMaxChars)},
         {"bodyFontSize", spec.bodyFontSize},
         {"copyContent", spec.longPressCopyContent},
         {"bodyComponent", spec.bodyComponent},

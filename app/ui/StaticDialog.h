@@ -27,7 +27,12 @@ DialogSpec standard(const QString &title, const QString &body);
 /// "GREEN" badges are green; every other style is orange.
 GradientStyle headGradient(const QString &style);
 
-/// A `DialogSpec` as the overlay reads it.
+/// The most characters of a title and a body the overlay lays out; a longer text is cut with "…"
+/// (the body shows 30 lines at most anyway; the copy content stays whole).
+inline constexpr qsizetype titleMaxChars = 100;
+inline constexpr qsizetype bodyMaxChars = 1000;
+
+/// A `DialogSpec` as the overlay reads it, its title and body cut to the limits above.
 QVariantMap toMap(const DialogSpec &spec);
 
 } // namespace StaticDialog

@@ -75,6 +75,7 @@ Item {
                     spacing: 15
 
                     DiyHead {
+                        id: diyHead
                         visible: layer.header === "custom"
                         anchors.horizontalCenter: parent.horizontalCenter
                         icon: layer.headerIcon
@@ -82,6 +83,7 @@ Item {
                         to: layer.headerTo
                     }
                     Rectangle {
+                        id: stockHead
                         visible: layer.header === "info" || layer.header === "success" || layer.header === "warning"
                         anchors.horizontalCenter: parent.horizontalCenter
                         width: 72
@@ -97,6 +99,12 @@ Item {
                     }
                     TitleAndBody {
                         width: parent.width
+                        // The window less the card's padding, a margin and everything else the card holds.
+                        maxHeight: layer.height - 64
+                                   - (diyHead.visible ? diyHead.height + content.spacing : 0)
+                                   - (stockHead.visible ? stockHead.height + content.spacing : 0)
+                                   - (yesNo.visible ? yesNo.height + content.spacing : 0)
+                                   - (okCancel.visible ? okCancel.height + content.spacing : 0)
                         visible: layer.bodyComponent.toString() === "" && (layer.title !== "" || layer.body !== "")
                         title: layer.title
                         body: layer.body
@@ -116,6 +124,7 @@ Item {
                         }
                     }
                     YesNoButton {
+                        id: yesNo
                         visible: layer.buttons === "yesNo" && layer.yesText !== ""
                         width: parent.width
                         yesText: layer.yesText
@@ -125,6 +134,7 @@ Item {
                         onNo: Ui.dialogs.press(layer.dialogId, "no")
                     }
                     Row {
+                        id: okCancel
                         visible: layer.buttons === "okCancel"
                         width: parent.width
                         spacing: 12

@@ -10,7 +10,15 @@ Item {
     property string body
     property real bodyFontSize: 14
     property bool canCopy: false
+    // The most height the dialog leaves it: the body shows as many whole lines as fit (30 at most),
+    // so buttons under it stay on screen in the smallest window.
+    property real maxHeight: Infinity
     signal copyRequested()
+
+    FontMetrics {
+        id: bodyMetrics
+        font.pixelSize: root.bodyFontSize
+    }
 
     implicitHeight: column.implicitHeight + 15
 
@@ -22,6 +30,7 @@ Item {
         anchors.rightMargin: 10
         spacing: 10
         Text {
+            id: titleText
             width: parent.width
             visible: root.title !== ""
             text: root.title
@@ -41,7 +50,9 @@ Item {
             color: Ui.theme.bodyText
             font.pixelSize: root.bodyFontSize
             wrapMode: Text.Wrap
-            maximumLineCount: 30
+            maximumLineCount: Math.max(1, Math.min(30, Math.floor(
+                (root.maxHeight - 15 - (titleText.visible ? titleText.height + column.spacing : 0))
+                / (bodyMetrics.height * lineHeight))))
             elide: Text.ElideRight
             lineHeight: 1.2
         }

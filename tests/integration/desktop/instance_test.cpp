@@ -51,6 +51,14 @@ private:
     QString m_output;
 };
 
+/// Whether only the file's owner may read or write it (mode 0600).
+bool ownerOnly(const QString &path) {
+    const QFileDevice::Permissions mode = QFileInfo(path).permissions();
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                            QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    return QFileInfo::exists(path) && !(mode & others);
+}
+
 } // namespace
 
 TEST(OneInstance, ASecondLaunchHandsOverAndEndsAnotherFolderRunsSideBySide) {
@@ -77,12 +85,14 @@ TEST(OneInstance, AKilledProgramsLockNeverBlocksTheNextStart) {
     {
         Tarvix killed(dir);
         ASSERT_TRUE(killed.waitForRunning()) << killed.output().toStdString();
+        EXPECT_TRUE(ownerOnly(dir + "/tarvix.lock")) << "the lock names pid, host and program";
         ::kill(static_cast<pid_t>(killed.process().processId()), SIGKILL);
         ASSERT_TRUE(killed.process().waitForFinished(15000));
     }
     ASSERT_TRUE(QFileInfo::exists(dir + "/tarvix.lock")) << "the killed program left its lock";
     Tarvix next(dir);
     ASSERT_TRUE(next.waitForRunning()) << next.output().toStdString();
+    EXPECT_TRUE(ownerOnly(dir + "/tarvix.lock")) << "a lock taken over is the owner's alone too";
 }
 
 // A data folder the program cannot make is said in a window that stays until the user closes it

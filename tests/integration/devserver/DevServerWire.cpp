@@ -117,14 +117,24 @@ httplib::Params Wire::sealedForm(const QString &method, const QString &path,
     return {{"a", toStd(Encrypt::generateAppTokenAt(at))}, {"p", toStd(Encrypt::aesEncryptAt(plain, at))}};
 }
 
-WireAnswer Wire::call(const QString &method, const QString &path, const std::optional<QJsonObject> &params) {
-    if (encrypted)
-        return sealedRaw(sealedForm(method, path, params), deviceId);
+std::string freshClientToken() {
+    return toStd(Encrypt::generateAppTokenAt(nextSealTime()));
+}
+
+httplib::Headers Wire::plainHeaders() const {
     const QJsonObject headers = headerMap();
     httplib::Headers h;
     for (auto it = headers.begin(); it != headers.end(); ++it)
         if (it.key() != QLatin1String("Content-Type"))
             h.emplace(toStd(it.key()), toStd(it.value().toString()));
+    h.emplace("X-Client-App-Token", freshClientToken());
+    return h;
+}
+
+WireAnswer Wire::call(const QString &method, const QString &path, const std::optional<QJsonObject> &params) {
+    if (encrypted)
+        return sealedRaw(sealedForm(method, path, params), deviceId);
+    const httplib::Headers h = plainHeaders();
     httplib::Params form;
     if (params)
         for (auto it = params->begin(); it != params->end(); ++it)

@@ -35,6 +35,8 @@ public:
     WireAnswer get(const QString &path, const QJsonObject &params = {});
     WireAnswer post(const QString &path, const QJsonObject &params = {});
     WireAnswer call(const QString &method, const QString &path, const std::optional<QJsonObject> &params);
+    /// The headers of one plain request, as the app sends them (a fresh client token each time).
+    httplib::Headers plainHeaders() const;
     /// The encrypted form ("a" and "p") of one call, as the app would send it. Each form is sealed at
     /// a later millisecond than the one before: the service refuses a changing call sealed twice.
     httplib::Params sealedForm(const QString &method, const QString &path,
@@ -53,6 +55,10 @@ private:
 
     httplib::Client &m_http;
 };
+
+/// A fresh client token, as the app sends one in X-Client-App-Token with every request; each one
+/// is made at a later millisecond than the one before.
+std::string freshClientToken();
 
 /// Decodes a raw answer body (decrypting first when asked).
 WireAnswer readAnswer(const httplib::Result &result, bool encrypted);

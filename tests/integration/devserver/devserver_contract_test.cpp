@@ -277,7 +277,6 @@ TEST_P(Contract, GuessingPasswordsAndCodesIsBounded) {
 TEST_P(Contract, BindingMergesTheTemporaryAccount) {
     Wire w = device(QStringLiteral("dev-bind"));
     const double before = w.refresh().user().value("vip_time_seconds").toDouble();
-    w.token.clear();
     EXPECT_EQ(w.post("/user/account/regist", {{"email", "13812345678"},
                                               {"password", "secret123"},
                                               {"invite_code", ""},

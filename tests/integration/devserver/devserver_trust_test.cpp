@@ -1,6 +1,7 @@
-// What makes the reference service trustworthy: a sealed request is served once, subscription
-// links carry a secret of their own, new device accounts are rationed per address, admin calls
-// that change state are POST only, and form bodies have a known limit.
+// What makes the reference service trustworthy: a request that changes something is served once
+// (sealed or plain), a caller is its account only by its login token, subscription links carry a
+// secret of their own, new device accounts are rationed per address, admin calls that change
+// state are POST only, and form bodies have a known limit.
 
 #include "DevServerWire.h"
 
@@ -54,6 +55,107 @@ TEST_F(Trust, ASealedPurchaseSentThreeTimesMakesOneOrder) {
     const httplib::Params read = w.sealedForm("GET", "/user/app", std::nullopt);
     EXPECT_EQ(w.sealedRaw(read, w.deviceId).code(), 0);
     EXPECT_EQ(w.sealedRaw(read, w.deviceId).code(), 0);
+}
+
+// A plain purchase carries its client token like a sealed one and is served once: the same bytes
+// again buy nothing, and one without a client token is refused before anything is bought.
+TEST_F(Trust, APlainPurchaseNeedsItsClientTokenAndIsServedOnce) {
+    Wire w(*http, QStringLiteral("dev-plain-replay"), false);
+    ASSERT_EQ(w.refresh().code(), 0);
+    const double balance = w.refresh().user().value("balance").toDouble();
+    const int bought = purchases(w);
+    const httplib::Params purchase{{"product_id", "11"}, {"payment_method_id", "1103"}};
+    auto code = [](const httplib::Result &r) {
+        return r ? QJsonDocument::fromJson(QByteArray::fromStdString(r->body)).object().value("code").toInt(-1)
+                 : -1;
+    };
+
+    httplib::Headers unsigned_ = w.plainHeaders();
+    unsigned_.erase("X-Client-App-Token");
+    EXPECT_EQ(code(http->Post("/user/order/create", unsigned_, purchase)), 10000);
+    httplib::Headers forged = w.plainHeaders();
+    forged.erase("X-Client-App-Token");
+    forged.emplace("X-Client-App-Token", "bm90IGEgdG9rZW4=");
+    EXPECT_EQ(code(http->Post("/user/order/create", forged, purchase)), 10001);
+    EXPECT_EQ(purchases(w), bought) << "refused before anything was bought";
+
+    const httplib::Headers once = w.plainHeaders();
+    QList<int> codes;
+    for (int i = 0; i < 3; ++i)
+        codes << code(http->Post("/user/order/create", once, purchase));
+    EXPECT_EQ(codes, (QList<int>{0, 10007, 10007}));
+    EXPECT_DOUBLE_EQ(w.refresh().user().value("balance").toDouble(), balance - 15);
+    EXPECT_EQ(purchases(w), bought + 1);
+    // With a fresh client token it is a new request; reads may repeat.
+    EXPECT_EQ(code(http->Post("/user/order/create", w.plainHeaders(), purchase)), 0);
+    EXPECT_EQ(purchases(w), bought + 2);
+    const httplib::Headers read = w.plainHeaders();
+    EXPECT_EQ(code(http->Get("/user/app", read)), 0);
+    EXPECT_EQ(code(http->Get("/user/app", read)), 0);
+}
+
+// The device id comes from the machine id, which every local user can read: a caller that names
+// a signed-in device without its login token (none, or a made-up one) starts anew, with a
+// temporary account of its own. It never sees the account's e-mail, token or balance, nor spends it.
+TEST_F(Trust, ACallerIsItsAccountOnlyByItsLoginToken) {
+    for (const bool encrypted : {false, true}) {
+        SCOPED_TRACE(encrypted ? "sealed" : "plain");
+        const QString device = encrypted ? QStringLiteral("dev-owner-sealed") : QStringLiteral("dev-owner-plain");
+        const QString email = encrypted ? QStringLiteral("owner-s@example.com") : QStringLiteral("owner-p@example.com");
+        Wire owner(*http, device, encrypted);
+        const QJsonObject temporary = owner.refresh().user();
+        const WireAnswer bound = owner.post("/user/account/regist", {{"email", email},
+                                                                      {"password", "secret123"},
+                                                                      {"invite_code", ""},
+                                                                      {"device_id", device}});
+        ASSERT_EQ(bound.code(), 0) << bound.text.toStdString();
+        owner.token = bound.user().value("token").toString();
+        const QJsonObject signedIn = owner.refresh().user();
+        ASSERT_EQ(signedIn.value("email").toString(), email);
+        const int bought = purchases(owner); // the seed's own purchase bills
+
+        for (const QString &token : {QString(), QStringLiteral("made-up-token-0123456789")}) {
+            Wire stranger(*http, device, encrypted);
+            stranger.token = token;
+            const QJsonObject seen = stranger.refresh().user();
+            ASSERT_FALSE(seen.isEmpty());
+            EXPECT_NE(seen.value("user_id").toInt(), signedIn.value("user_id").toInt());
+            EXPECT_NE(seen.value("user_id").toInt(), temporary.value("user_id").toInt());
+            EXPECT_NE(seen.value("email").toString(), email);
+            EXPECT_NE(seen.value("token").toString(), owner.token);
+            EXPECT_NE(seen.value("subscribe_link").toString(), signedIn.value("subscribe_link").toString());
+            EXPECT_TRUE(seen.value("is_temporary").toBool());
+            stranger.token = token;
+            EXPECT_EQ(stranger.post("/user/order/create", {{"product_id", 11}, {"payment_method_id", 1103}}).code(), 0);
+        }
+        const QJsonObject after = owner.refresh().user();
+        EXPECT_EQ(after.value("user_id").toInt(), signedIn.value("user_id").toInt()) << "the owner stays signed in";
+        EXPECT_DOUBLE_EQ(after.value("balance").toDouble(), signedIn.value("balance").toDouble());
+        EXPECT_EQ(purchases(owner), bought) << "nothing was bought with the owner's balance";
+    }
+}
+
+// Binding merges the caller's own temporary account, found by its token: another caller that
+// started a temporary account in the device's name meanwhile takes nothing of it.
+TEST_F(Trust, BindingMergesTheCallersTemporaryAccountNotTheDevicesLatest) {
+    Wire owner(*http, QStringLiteral("dev-bind-owner"), false);
+    const QString label = owner.refresh().user().value("email").toString();
+    Wire stranger(*http, owner.deviceId, false);
+    const QString strangers = stranger.refresh().user().value("email").toString();
+    ASSERT_NE(label, strangers);
+    const WireAnswer bound = owner.post("/user/account/regist", {{"email", "binder@example.com"},
+                                                                  {"password", "secret123"},
+                                                                  {"invite_code", ""},
+                                                                  {"device_id", owner.deviceId}});
+    ASSERT_EQ(bound.code(), 0) << bound.text.toStdString();
+    owner.token = bound.user().value("token").toString();
+    QStringList merged;
+    for (const QJsonValue &row : owner.get("/user/bill/list", {{"offset", 0}, {"limit", 50}}).data().value("rows").toArray())
+        if (row.toObject().value("title").toString() == QStringLiteral("临时账号权益合并"))
+            merged << row.toObject().value("description").toString();
+    ASSERT_EQ(merged.size(), 1);
+    EXPECT_TRUE(merged[0].contains(label)) << merged[0].toStdString();
+    EXPECT_EQ(stranger.refresh().user().value("email").toString(), strangers) << "the stranger's account lives on";
 }
 
 TEST_F(Trust, ReplaysOfEveryChangingKindAreRefused) {
@@ -157,10 +259,10 @@ TEST_F(Trust, AdminCallsThatChangeStateArePostOnly) {
 }
 
 TEST_F(Trust, FormBodiesAreLimitedTo8192Bytes) {
-    const httplib::Headers device{{"X-Client-Device-Id", "dev-form"}};
+    auto device = [] { return httplib::Headers{{"X-Client-Device-Id", "dev-form"}, {"X-Client-App-Token", freshClientToken()}}; };
     auto feedback = [&](size_t size) {
         const std::string prefix = "feedback_type=PAYMENT_PROBLEM&content=";
-        return http->Post("/user/feedback/submit", device, prefix + std::string(size - prefix.size(), 'a'),
+        return http->Post("/user/feedback/submit", device(), prefix + std::string(size - prefix.size(), 'a'),
                           "application/x-www-form-urlencoded");
     };
     const auto within = feedback(8192);
@@ -181,7 +283,7 @@ TEST_F(Trust, FormBodiesAreLimitedTo8192Bytes) {
     // JSON bodies go up to 8 MiB.
     const std::string json =
         R"({"feedback_type":"PAYMENT_PROBLEM","content":")" + std::string(20000, 'c') + "\"}";
-    const auto jsonAnswer = http->Post("/user/feedback/submit", device, json, "application/json");
+    const auto jsonAnswer = http->Post("/user/feedback/submit", device(), json, "application/json");
     ASSERT_TRUE(jsonAnswer);
     EXPECT_EQ(jsonAnswer->status, 200);
 }

@@ -6,6 +6,7 @@
 #include "proxy/ProxyService.h"
 #include "common/Tools.h"
 #include "ui/OverlayModels.h"
+#include "ui/StaticDialog.h"
 #include "ui/ThemeManager.h"
 #include "ui/UiKit.h"
 #include "main/AppRoot.h"
@@ -354,6 +355,32 @@ TEST_P(ShellUi, TheAccountCardShowsTheFiguresOfACheckInAtOnce) {
     EXPECT_EQ(glyph->property("name").toString(), "notifications");
     run.shoot("16-dialog-default-badge", dark());
     dialogs->closeTop();
+}
+
+// A 200 kB text in a toast and in a dialog (a payment address the system could not open) is cut
+// before it is laid out: both stay inside the window, the smallest and the largest.
+TEST_P(ShellUi, LongTextsInAToastAndADialogStayInsideTheWindow) {
+    UiRun run(fakes, channel, apiRoot());
+    ASSERT_TRUE(run.waitForPath("/home/guide"));
+    const QString address = "https://pay.example/" + QString(200 * 1024, 'x');
+    for (const QSize size : {QSize(480, 650), QSize(672, 1120)}) {
+        SCOPED_TRACE(size.height());
+        run.view.resize(size);
+        Tools::showToast(run.root->uiKit()->toast(), "支付链接唤起失败: " + address, 600000);
+        auto dialog = run.root->env().dialogs->open(StaticDialog::standard("支付链接", address));
+        ASSERT_TRUE(waitUntil([&] { return run.root->env().dialogs->openCount() == 1; }, kWaitMs));
+        run.settle();
+        QQuickItem *bubble = run.find("toast");
+        QQuickItem *card = run.find("dialogCard");
+        ASSERT_TRUE(bubble && card);
+        EXPECT_LT(bubble->height(), size.height() / 3.0);
+        EXPECT_GE(card->y(), 0);
+        EXPECT_LE(card->y() + card->height(), size.height());
+        run.shoot(QStringLiteral("12-long-texts-%1x%2").arg(size.width()).arg(size.height()), dark());
+        run.root->env().dialogs->closeTop();
+        run.root->uiKit()->toast()->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return dialog.isReady(); }, kWaitMs));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ShellUi, ::testing::Values(false, true),

@@ -59,6 +59,17 @@ TEST(SingleInstance, TheRunningProgramTakesACommandLineAndRefusesAnythingElse) {
     EXPECT_EQ(received.count(), 1);
 }
 
+// The lock names our pid, host and program: like every other file of ours, only its owner reads it.
+TEST(SingleInstance, TheLockIsReadableByItsOwnerAlone) {
+    QTemporaryDir data;
+    SingleInstance instance(data.filePath("client"));
+    ASSERT_EQ(instance.claim({}), SingleInstance::Role::primary) << instance.error().toStdString();
+    const QFileInfo lock(data.filePath("client/tarvix.lock"));
+    ASSERT_TRUE(lock.exists());
+    EXPECT_EQ(lock.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
 TEST(SingleInstance, EachDataFolderHasItsOwnSocket) {
     EXPECT_NE(SingleInstance::socketPath("/tmp/a"), SingleInstance::socketPath("/tmp/b"));
     EXPECT_EQ(SingleInstance::socketPath("/tmp/a"), SingleInstance::socketPath("/tmp//a/"));

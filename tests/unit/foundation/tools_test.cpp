@@ -70,6 +70,38 @@ TEST(Tools, ShowToastSkipsEmptyText) {
     EXPECT_EQ(toast.durations, QList<int>{1500});
 }
 
+TEST(Tools, KeysInLinksAreShownByTheirAddressAndAFewCharacters) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"https://api.example/sub/0123456789abcdef0123456789abcdef/ch", "https://api.example/sub/0…"},
+        {"http://u:secret@127.0.0.1:8080/sub/abcdefabcdef", "http://127.0.0.1:8080/sub/…"},
+        {"clash://install-config?url=https%3A%2F%2Fapi.example%2Fsub%2F0123456789abcdef", "clash://install-config?url=h…"},
+        {"shadowrocket://add/sub://aHR0cHM6Ly9hcGkuZXhhbXBsZS9zdWIvMDEyMzQ1Njc4OWFiY2RlZg?remarks=P", "shadowrocket://add/sub:/…"},
+        {"/ch", "/…"}, // no subscription link: the suffix alone
+        {"https://api.example", "https://api.example"},
+        {"", ""},
+    };
+    for (const auto &[link, shown] : cases)
+        EXPECT_EQ(Tools::maskLink(QString::fromUtf8(link)), QString::fromUtf8(shown)) << link;
+}
+
+TEST(Tools, LongTextsAreCutWithoutSplittingACharacter) {
+    const QString emoji = QStringLiteral("😀"); // two UTF-16 units
+    struct Case {
+        QString text;
+        qsizetype max;
+        QString cut;
+    };
+    const Case cases[] = {
+        {"短文本", 200, "短文本"},
+        {QString(200, 'a'), 200, QString(200, 'a')},
+        {QString(201, 'a'), 200, QString(200, 'a') + "…"},
+        {QString(199, 'a') + emoji, 200, QString(199, 'a') + "…"},
+        {"abc", 0, "…"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Tools::cutText(c.text, c.max), c.cut) << c.text.left(20).toStdString() << " " << c.max;
+}
+
 TEST(Tools, RandIntStaysBelowHigh) {
     for (int i = 0; i < 5000; ++i) {
         const int v = Tools::randInt(500, 1000);

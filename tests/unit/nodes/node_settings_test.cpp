@@ -1,5 +1,7 @@
 #include "NodeWorld.h"
 #include "common/Settings.h"
+#include "common/Tools.h"
+#include "support/LogCapture.h"
 #include "widgets/node/settings/ForcedApiUrlField.h"
 #include "widgets/node/settings/NodeSettingsPage.h"
 #include "widgets/node/settings/SettingsAction.h"
@@ -286,9 +288,15 @@ TEST(Subscribe, CopyImportAndTutorial) {
     ASSERT_FALSE(link.isEmpty());
     EXPECT_EQ(stash.value("url"), link + "/ch");
 
+    // The link is a key to the account's nodes: the clipboard gets it whole, the screen and the
+    // log only its address and a few characters.
+    const QString key = link.section("/sub/", 1);
+    ASSERT_GE(key.size(), 16);
+    LogCapture logs;
     p.page->dispatch(SubscribeActionCreator::tapCopyLink(stash));
     EXPECT_EQ(w.world.clipboard.text, link + "/ch");
-    EXPECT_EQ(w.world.toast.texts.last(), "已复制: " + link + "/ch");
+    EXPECT_EQ(w.world.toast.texts.last(), "已复制: " + Tools::maskLink(link + "/ch"));
+    EXPECT_TRUE(w.world.toast.texts.last().startsWith("已复制: " + w.server->baseUrl() + "/"));
 
     // The system cannot say beforehand: a hint, then the import opens anyway.
     w.world.urlOpener.openable = {"https"};
@@ -296,6 +304,9 @@ TEST(Subscribe, CopyImportAndTutorial) {
     ASSERT_TRUE(waitUntil([&] { return !w.world.urlOpener.opened.isEmpty(); }));
     EXPECT_EQ(w.world.toast.texts.last(), "打开中(如长时间无变化，请手动添加)..");
     EXPECT_EQ(w.world.urlOpener.opened.last(), stash.value("install").toString());
+    EXPECT_TRUE(logs.has("_onTapCopyLinkAction") && logs.has("_onTapOneKeyImportAction"));
+    for (const QString &text : w.world.toast.texts + logs.lines)
+        EXPECT_FALSE(text.contains(key) || text.contains(key.left(8))) << text.toStdString();
 
     w.world.urlOpener.failOpen = true;
     p.page->dispatch(SubscribeActionCreator::tapOneKeyImport(stash));

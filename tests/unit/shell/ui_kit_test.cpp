@@ -1,4 +1,5 @@
 #include "common/Kplatform.h"
+#include "common/Tools.h"
 #include "ui/Adapt.h"
 #include "ui/Assets.h"
 #include "ui/ColorCss.h"
@@ -319,6 +320,26 @@ TEST(Overlays, DialogSpecForTheOverlay) {
     EXPECT_EQ(map["noText"], "");
     spec.header = DialogSpec::Header::warning;
     EXPECT_EQ(StaticDialog::toMap(spec)["headerIcon"], "warning");
+}
+
+// A 200 kB payment address in a "could not open" toast or a dialog body is cut before the overlay
+// lays it out (whole, it made a toast 36,000 pixels tall); what the dialog copies stays whole.
+TEST(Overlays, LongTextsAreCutBeforeTheOverlayLaysThemOut) {
+    const QString address = "https://pay.example/" + QString(200 * 1024, 'x');
+    ToastModel toast;
+    toast.show("支付链接唤起失败: " + address, 2000);
+    EXPECT_EQ(toast.text().size(), Tools::toastMaxChars + 1);
+    EXPECT_TRUE(toast.text().startsWith("支付链接唤起失败: https://pay.example/x"));
+    EXPECT_TRUE(toast.text().endsWith("…"));
+
+    DialogSpec spec = StaticDialog::standard(address, address);
+    spec.longPressCopyContent = address;
+    const QVariantMap map = StaticDialog::toMap(spec);
+    EXPECT_EQ(map["title"].toString().size(), StaticDialog::titleMaxChars + 1);
+    EXPECT_EQ(map["body"].toString().size(), StaticDialog::bodyMaxChars + 1);
+    EXPECT_EQ(map["copyContent"].toString(), address);
+    // Texts within the limits are left as they are.
+    EXPECT_EQ(StaticDialog::toMap(StaticDialog::standard("标题", "正文"))["body"], "正文");
 }
 
 TEST(Overlays, ToastShowsTheNewestTextAndIgnoresEmptyOnes) {

@@ -145,6 +145,10 @@ TEST(ProductPrice, FinalPriceIsWholeFenRoundedHalfAwayFromZero) {
         {0.285, 1, "0.29"},   {0.05, 0.5, "0.03"}, // halves go up, binary noise or not
         {"29.9", 1, "29.9"},  {29.9, QVariant(), "29.9"}, {29.9, "打折", "29.9"}, // no usable rate: no discount
         {"免费", 1, "--"},     {-5, 1, "--"},        {QVariant(), 1, "--"},
+        // Not an amount in range: no price at all, never a number made of an overflow.
+        {1e308, 1, "--"},     {"1e308", 1, "--"},   {qint64(9223372036854775807LL), 1, "--"},
+        {1e13, 1000, "--"},   {"inf", 1, "--"},     {"nan", 1, "--"},
+        {1e13, 1, "10000000000000"}, {10, 1e300, "10"}, // a rate out of range is no rate
     };
     for (const Case &c : cases) {
         QVariantMap m = method(1);
@@ -154,6 +158,8 @@ TEST(ProductPrice, FinalPriceIsWholeFenRoundedHalfAwayFromZero) {
     }
     // Without payment methods the price shows as sent.
     EXPECT_EQ(ProductLogic::getFinalPrice(product(1, 39.9, {}), {}), "39.9");
+    EXPECT_EQ(ProductLogic::getFinalPrice(product(1, 1e308, {}), {}), "--");
+    EXPECT_EQ(ProductLogic::priceText(-1e308), "--"); // the card
     const std::pair<qint64, const char *> fen[] = {{3000, "30"}, {2990, "29.9"}, {2999, "29.99"}, {5, "0.05"}, {0, "0"}};
     for (const auto &[amount, text] : fen)
         EXPECT_EQ(ProductLogic::formatFen(amount), QString::fromLatin1(text));
@@ -201,8 +207,14 @@ TEST(ProductSelection, DamagedOrShortCataloguesGiveASoundPage) {
     mapList["product_list"] = QVariantMap{{"0", product(1, 10)}};
     QVariantMap textPrice = group("A", 1);
     textPrice["product_list"] = QVariantList{product(1, "12.5")};
+    QVariantMap hugePrice = group("A", 1);
+    hugePrice["product_list"] = QVariantList{product(1, 1e308)};
+    QVariantMap hugeFinal = group("A", 1);
+    hugeFinal["product_list"] = QVariantList{product(1, 1e13, {method(1, 1000)})};
     const Case cases[] = {
         {"no groups", {}, 0, false, "暂无可购买的套餐"},
+        {"a price out of range", {group("A", 1), hugePrice}, 1, false, "立即购买 (￥--元)"},
+        {"a discounted price out of range", {group("A", 1), hugeFinal}, 1, false, "立即购买 (￥--元)"},
         {"one group", {group("A", 2)}, 0, true, "立即购买 (￥10元)"},
         {"group without products", {group("A", 1), group("B", 0)}, 1, false, "暂无可购买的套餐"},
         {"null product list", {group("A", 1), nullList}, 1, false, "暂无可购买的套餐"},
@@ -216,7 +228,11 @@ TEST(ProductSelection, DamagedOrShortCataloguesGiveASoundPage) {
         EXPECT_EQ(s.tabIndex, c.tab) << c.what;
         EXPECT_EQ(ProductLogic::canBuy(s), c.canBuy) << c.what;
         EXPECT_EQ(ProductLogic::buyButtonText(s), QString::fromUtf8(c.button)) << c.what;
-        EXPECT_TRUE(ProductLogic::payment(s).isEmpty() || c.canBuy) << c.what;
+        // A selected method with a final price in range is what makes a product buyable.
+        EXPECT_EQ(!ProductLogic::payment(s).isEmpty() &&
+                      ProductLogic::finalFen(ProductLogic::product(s), ProductLogic::payment(s)).has_value(),
+                  c.canBuy)
+            << c.what;
         EXPECT_EQ(s.cardPagers.size(), c.groups.size()) << c.what;
     }
 }

@@ -164,6 +164,49 @@ TEST(PagedList, AppendingPagesKeepsEveryRowOnceAndMarksTheLast) {
     }
 }
 
+// Bills carry no id: a row is named by all it says. A service that answers every offset with the
+// same rows adds nothing on the next pull; twins within one answer are two records and both stay.
+TEST(PagedList, BillsWithoutAnIdAreShownOnceByWhatTheySay) {
+    using L = PagedList<BillItem>;
+    auto bill = [](const QString &title) {
+        return QVariantMap{{"title", title}, {"vip_time_change", 86400}, {"time_insert_text", "2024-05-01 10:00"}};
+    };
+    auto page = [&](qint64 total, const QStringList &titles) {
+        ListPage p;
+        p.total = total;
+        for (const QString &t : titles)
+            p.rows << bill(t);
+        p.served = int(titles.size());
+        return p;
+    };
+    const QStringList ten{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
+    struct Case {
+        const char *name;
+        QList<ListPage> pages;
+        QStringList titles;
+    };
+    const Case cases[] = {
+        {"the same ten rows on six pulls", QList<ListPage>(6, page(60, ten)), ten},
+        {"a row that moved down", {page(5, {"a", "b", "c"}), page(5, {"c", "d"})}, {"a", "b", "c", "d"}},
+        {"twins within one answer", {page(9, {"a", "a", "b"}), page(9, {"a", "a", "b"})}, {"a", "a", "b"}},
+        {"twins, then one of them again", {page(9, {"a", "b", "a"}), page(9, {"a", "c"})}, {"a", "b", "a", "c"}},
+        {"a row that differs in one field", {page(9, {"a"}), page(9, {"a "})}, {"a", "a "}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        L list = Paging::firstPageLoaded(Paging::initRequesting(L{}, 1), PageLoad{1, c.pages[0]});
+        for (qsizetype i = 1; i < c.pages.size(); ++i)
+            list = Paging::morePageLoaded(Paging::loadingMore(list, true), PageLoad{1, c.pages[i]});
+        QStringList titles;
+        for (const BillItem &b : list.items) {
+            titles << b.row.value("title").toString();
+            EXPECT_EQ(b.index, titles.size() - 1);
+            EXPECT_EQ(b.isUiLast, titles.size() == list.items.size());
+        }
+        EXPECT_EQ(titles, c.titles);
+    }
+}
+
 TEST(PagedList, StaleAnswersRefusalsAndDetails) {
     using L = PagedList<MessageItem>;
     L list = Paging::firstPageLoaded(Paging::initRequesting(L{}, 1), PageLoad{1, pageOf(45, {1, 2})});

@@ -9,6 +9,17 @@ namespace ProductLogic {
 
 namespace {
 
+// The most fen a price may come to: every whole number up to it is exact in a double, so the
+// rounding below never leaves it, and it is far beyond any real price (about 90 trillion yuan).
+constexpr double maxFen = 9007199254740992.0; // 2^53
+
+// A whole number of fen, or none beyond the range (a NaN compares false too).
+std::optional<qint64> wholeFen(double fen) {
+    if (!(std::abs(fen) <= maxFen))
+        return std::nullopt;
+    return std::llround(fen);
+}
+
 int clampIndex(int index, qsizetype count) {
     if (count <= 0 || index < 0)
         return 0;
@@ -57,7 +68,7 @@ std::optional<double> price(const QVariant &value) {
     } else {
         return std::nullopt;
     }
-    if (!std::isfinite(number) || number < 0)
+    if (!std::isfinite(number) || number < 0 || !wholeFen(number * 100))
         return std::nullopt;
     return number;
 }
@@ -76,30 +87,32 @@ QString formatFen(qint64 fen) {
 
 QString priceText(const QVariant &value) {
     const std::optional<double> p = price(value);
-    if (!p)
-        return QStringLiteral("--");
-    return formatFen(std::llround(*p * 100));
+    return p ? formatFen(*wholeFen(*p * 100)) : QStringLiteral("--");
 }
 
-QString getFinalPrice(const QVariantMap &product, const QVariantMap &payment) {
-    const QVariant current = product.value(QStringLiteral("price_current"));
-    if (listOf(product, QStringLiteral("payment_method_list")).isEmpty())
-        return priceText(current);
-    const std::optional<double> p = price(current);
+std::optional<qint64> finalFen(const QVariantMap &product, const QVariantMap &payment) {
+    const std::optional<double> p = price(product.value(QStringLiteral("price_current")));
     if (!p)
-        return QStringLiteral("--");
+        return std::nullopt;
     // A rate the service left out (or sent as something else) is no discount.
     const std::optional<double> rate = price(payment.value(QStringLiteral("discount_rate")));
     double fen = *p * rate.value_or(1.0) * 100;
     // Products of decimals carry binary noise (28.499999…): settle it before rounding the half.
     fen = std::round(fen * 1e6) / 1e6;
-    return formatFen(std::llround(fen));
+    return wholeFen(fen);
+}
+
+QString getFinalPrice(const QVariantMap &product, const QVariantMap &payment) {
+    if (listOf(product, QStringLiteral("payment_method_list")).isEmpty())
+        return priceText(product.value(QStringLiteral("price_current")));
+    const std::optional<qint64> fen = finalFen(product, payment);
+    return fen ? formatFen(*fen) : QStringLiteral("--");
 }
 
 bool canBuy(const ProductState &s) {
     const QVariantMap p = product(s);
     return !p.isEmpty() && !listOf(p, QStringLiteral("payment_method_list")).isEmpty() &&
-           !payment(s).isEmpty() && price(p.value(QStringLiteral("price_current"))).has_value();
+           !payment(s).isEmpty() && finalFen(p, payment(s)).has_value();
 }
 
 QString buyButtonText(const ProductState &s) {

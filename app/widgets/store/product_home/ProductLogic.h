@@ -26,7 +26,7 @@ QVariantMap product(const ProductState &s);
 QVariantMap payment(const ProductState &s);
 
 /// A price the service sent: a number, or a text that is a plain decimal number; none for
-/// anything else, a negative or a non-finite value.
+/// anything else, a negative or a non-finite value, or one too large to count in whole fen.
 std::optional<double> price(const QVariant &value);
 /// A price as sent, for the card ("29.9", "15"); "--" when it is not a price.
 QString priceText(const QVariant &value);
@@ -35,10 +35,13 @@ QString formatFen(qint64 fen);
 /// The buy button's price: the product's price as sent when it has no payment methods, else the
 /// price times the method's discount rate, rounded to whole fen (a half away from zero).
 QString getFinalPrice(const QVariantMap &product, const QVariantMap &payment);
+/// The discounted price in whole fen; none when the price, or the price times the rate, is not an
+/// amount in range.
+std::optional<qint64> finalFen(const QVariantMap &product, const QVariantMap &payment);
 
 /// "立即购买 (￥<price>元)"; "暂无可购买的套餐" when nothing is selected.
 QString buyButtonText(const ProductState &s);
-/// The button works only for a product with a payment method and a price.
+/// The button works only for a product with a payment method and a final price in range.
 bool canBuy(const ProductState &s);
 
 /// The state the page opens with for a catalogue.

@@ -2,6 +2,14 @@
 
 #include "common/Tools.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+QString BillItem::key() const {
+    // A map's members come in key order, so the same row always gives the same text.
+    return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(row)).toJson(QJsonDocument::Compact));
+}
+
 namespace BillReducer {
 
 BillListState pageLoaded(const BillListState &s, const PageLoad &load) {

@@ -14,8 +14,10 @@ struct BillItem {
     bool operator==(const BillItem &) const = default;
 
     static BillItem fromRecord(const QVariantMap &record, int index) { return BillItem{.index = index, .row = record}; }
-    /// Bills carry no id: every row the service hands out is its own.
-    QString key() const { return {}; }
+    /// Bills carry no id: a row is named by everything it says, so a page that repeats rows already
+    /// shown adds none of them.
+    static constexpr bool keyIsContent = true;
+    QString key() const;
 };
 
 /// The rights records: the paged rows and the summary of the first page.

@@ -20,6 +20,7 @@ struct MessageItem {
     static MessageItem fromRecord(const QVariantMap &record, int index);
     /// The message id; empty for a record without one (never merged with another).
     QString key() const;
+    static constexpr bool keyIsContent = false;
 };
 
 /// The message list: the paged rows, the unread filter and the unread count of the list.

@@ -3,14 +3,15 @@
 #include "api/ListPage.h"
 #include "framework/Action.h"
 
+#include <QHash>
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <optional>
 
 /// The paged part of a list page (messages, bills): the rows loaded so far and where loading
-/// stands. `Row` has `index`, `showDetail`, `isUiLast`, a static `fromRecord(map, index)` and a
-/// `key()` that names the record (empty when the record has no id).
+/// stands. `Row` has `index`, `showDetail`, `isUiLast`, a static `fromRecord(map, index)`, a
+/// `key()` that names the record and `keyIsContent`: false where the key is the record's id
+/// (empty when it has none), true where it is the whole row (see `Paging::append`).
 template <class Row> struct PagedList {
     bool isInitRequesting = false;
     bool noMoreData = false;
@@ -72,19 +73,26 @@ template <class Row> PagedList<Row> initRequesting(const PagedList<Row> &s, cons
 }
 
 /// Appends the usable rows of `page`, leaving out any record already shown (a row that moved down
-/// the service's list because a new one arrived), and decides whether more remain.
+/// the service's list because a new one arrived, or a service that answers every offset with the
+/// same rows), and decides whether more remain. Where a row's key is its content
+/// (`Row::keyIsContent`, rows without an id), twins within one answer are records of their own:
+/// a page leaves out only as many rows of one content as the list already shows.
 template <class Row> PagedList<Row> append(PagedList<Row> n, const ListPage &page) {
-    QSet<QString> shown;
+    QHash<QString, int> shown; // key → rows shown with it
     for (const Row &r : n.items)
         if (const QString k = r.key(); !k.isEmpty())
-            shown.insert(k);
+            ++shown[k];
+    QHash<QString, int> inPage;
     const qsizetype before = n.items.size();
     for (const QVariantMap &record : page.rows) {
         Row row = Row::fromRecord(record, int(n.items.size()));
-        const QString k = row.key();
-        if (!k.isEmpty() && shown.contains(k))
-            continue;
-        shown.insert(k);
+        if (const QString k = row.key(); !k.isEmpty()) {
+            const int nth = Row::keyIsContent ? inPage[k]++ : 0;
+            if (nth < shown.value(k))
+                continue;
+            if (!Row::keyIsContent)
+                ++shown[k];
+        }
         n.items << row;
     }
     n.served += page.served;

@@ -17,12 +17,14 @@ QString text(const QVariantMap &entry, const char *key) {
     return entry.value(QString::fromLatin1(key)).toString();
 }
 
+// The subscription link is a key: whoever holds it reads the account's nodes and their
+// passwords. Only the clipboard gets it whole; the log and the screen get it shortened.
 bool _onTapCopyLinkAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
     const QString url = text(entry, "url");
-    log().log("_onTapCopyLinkAction, 内容: " + url);
+    log().log("_onTapCopyLinkAction, 内容: " + Tools::maskLink(url));
     if (Clipboard *clipboard = ctx.env().platform.clipboard)
         clipboard->setText(url);
-    Tools::showToast(ctx.env().toast, "已复制: " + url);
+    Tools::showToast(ctx.env().toast, "已复制: " + Tools::maskLink(url));
     return true;
 }
 
@@ -47,7 +49,7 @@ QCoro::Task<> oneKeyImport(Context<SubscribeState> ctx, QVariantMap entry) {
 }
 
 bool _onTapOneKeyImportAction(const QVariantMap &entry, const Context<SubscribeState> &ctx) {
-    log().log("_onTapOneKeyImportAction, 内容: " + text(entry, "install"));
+    log().log("_onTapOneKeyImportAction, 内容: " + Tools::maskLink(text(entry, "install")));
     if (text(entry, "install").isEmpty())
         return true;
     ctx.spawn(oneKeyImport(ctx, entry));
