@@ -81,7 +81,7 @@ TEST_P(KeyboardUi, EscGoesBackAndClosesDialogsAfterAFieldOfAClosedPageWasUsed) {
     auto faq = ui->nav()->jump("/misc/faq");
     ASSERT_TRUE(ui->waitForPath("/misc/faq"));
     key(Qt::Key_Escape);
-    EXPECT_TRUE(ui->waitForPath("/home/scaffold")) << "Esc did not go back from the FAQ";
+    ASSERT_TRUE(ui->waitForPath("/home/scaffold")) << "Esc did not go back from the FAQ";
 
     // The version and the download dialogs of the user tab close on Esc.
     for (const QString row : {"row_版本更新", "row_下载移动端"}) {
