@@ -21,6 +21,22 @@ Rectangle {
     Keys.onBackPressed: event => event.accepted = handleBack()
     Keys.onEscapePressed: event => event.accepted = handleBack()
 
+    // Esc and the back key are handled here, and reach here from any focused item inside. When
+    // the focused item goes away (a page popped with a field focused, a dialog closed), the window
+    // keeps the focus on its own content item, outside this view: take it back, or no key would
+    // reach a handler until the next start.
+    function holds(item) {
+        for (let i = item; i; i = i.parent)
+            if (i === root)
+                return true;
+        return false;
+    }
+    function takeBackFocus() {
+        if (root.Window.active && !holds(root.Window.activeFocusItem))
+            root.forceActiveFocus();
+    }
+    Window.onActiveFocusItemChanged: Qt.callLater(root.takeBackFocus)
+
     // Each page's view is loaded inside a host that tells the navigator when the view is gone,
     // so the C++ page outlives its view's exit transition.
     Component {
@@ -48,6 +64,8 @@ Rectangle {
         objectName: "pageStack"
         anchors.fill: parent
         visible: root.shown
+        // Under an open dialog the page takes no keys: Tab stays in the dialog.
+        enabled: Ui.dialogs.count === 0
     }
 
     Connections {

@@ -34,6 +34,7 @@ class ThemeManager : public QObject {
     Q_PROPERTY(QColor switchOn READ switchOn NOTIFY changed)
     Q_PROPERTY(QColor switchOff READ switchOff NOTIFY changed)
     Q_PROPERTY(QColor flatButtonOverlay READ flatButtonOverlay NOTIFY changed)
+    Q_PROPERTY(QColor focusRing READ focusRing NOTIFY changed)
 public:
     static constexpr const char *preferenceKey = "themeMode";
 
@@ -63,6 +64,7 @@ public:
     QColor switchOn() const { return colors().switchOn; }
     QColor switchOff() const { return colors().switchOff; }
     QColor flatButtonOverlay() const { return colors().flatButtonOverlay; }
+    QColor focusRing() const { return colors().focusRing; }
 
 signals:
     void changed();

@@ -35,6 +35,7 @@ const ThemeColors &light() {
         .outline = argb(0xFFEDEDED),
         .switchOn = argb(0xFFF79900),
         .switchOff = argb(0xFFCFCFD4),
+        .focusRing = argb(0xFF1A5FD0),
     };
     return theme;
 }
@@ -61,6 +62,7 @@ const ThemeColors &dark() {
         .outline = argb(0xFF2C2C2C),
         .switchOn = argb(0xFFF79900),
         .switchOff = argb(0xFF48484A),
+        .focusRing = argb(0xFFFFFFFF),
     };
     return theme;
 }

@@ -32,6 +32,9 @@ struct ThemeColors {
     // Switches: the brand colour when on, a clearly weaker track when off.
     QColor switchOn;
     QColor switchOff;
+    // The ring around the control that has the keyboard focus: plainly seen on the page, on a card
+    // and on the brand's orange buttons.
+    QColor focusRing;
 };
 
 /// The light and the dark theme, and the status-bar operations (which act on Android only).

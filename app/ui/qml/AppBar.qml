@@ -24,8 +24,9 @@ Rectangle {
             size: 22
             color: Ui.theme.appBarForeground
         }
-        MouseArea {
+        PressArea {
             anchors.fill: parent
+            name: "返回"
             cursorShape: Qt.PointingHandCursor
             onClicked: root.backClicked()
         }

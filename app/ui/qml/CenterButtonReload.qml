@@ -29,9 +29,11 @@ Item {
             elide: Text.ElideRight
             maximumLineCount: 1
         }
-        MouseArea {
+        PressArea {
             id: area
             anchors.fill: parent
+            name: root.text
+            ringRadius: 8
             cursorShape: Qt.PointingHandCursor
             onClicked: root.clicked()
         }

@@ -36,6 +36,8 @@ Column {
         font.pixelSize: 15
         maximumLength: root.maxLength > 0 ? root.maxLength : 32767
         verticalAlignment: TextInput.AlignVCenter
+        Accessible.role: Accessible.EditableText
+        Accessible.name: root.hint
         onAccepted: root.accepted()
         background: Rectangle {
             radius: 8

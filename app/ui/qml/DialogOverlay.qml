@@ -34,7 +34,18 @@ Item {
             width: overlay.width
             height: overlay.height
             property real shown: 0
-            Component.onCompleted: shown = 1
+            Component.onCompleted: {
+                shown = 1;
+                Qt.callLater(layer.takeFocus);
+            }
+            // The open dialog holds the keyboard focus (a field of its body may have taken it
+            // already); Esc reaches the root view from here.
+            function takeFocus() {
+                for (let i = layer.Window.activeFocusItem; i; i = i.parent)
+                    if (i === layer)
+                        return;
+                layer.forceActiveFocus();
+            }
             Behavior on shown { NumberAnimation { duration: 300; easing.type: Easing.OutCubic } }
 
             Rectangle {
@@ -45,6 +56,9 @@ Item {
                 MouseArea {
                     objectName: "dialogBarrier"
                     anchors.fill: parent
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "关闭对话框"
+                    Accessible.onPressAction: Ui.dialogs.tapOutside(layer.dialogId)
                     hoverEnabled: true
                     onClicked: Ui.dialogs.tapOutside(layer.dialogId)
                 }
@@ -64,6 +78,8 @@ Item {
                 opacity: layer.entry === "scale" ? layer.shown : 1
                 radius: 16
                 color: Ui.theme.dark ? "#1E1E1E" : "#FFFFFF"
+                Accessible.role: Accessible.Dialog
+                Accessible.name: layer.title !== "" ? layer.title : layer.body
                 // Presses on the card never reach the barrier.
                 MouseArea { anchors.fill: parent }
 

@@ -28,6 +28,7 @@ Rectangle {
         color: "white"
     }
     Image {
+        Accessible.ignored: true
         objectName: "diyHeadPicture"
         anchors.centerIn: parent
         visible: root.picture

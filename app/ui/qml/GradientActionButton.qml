@@ -67,9 +67,12 @@ Item {
         color: Qt.rgba(1, 1, 1, 0.8)
     }
 
-    MouseArea {
+    PressArea {
         id: area
         anchors.fill: parent
+        name: root.text !== "" ? root.text : root.iconPrefix
+        ringRadius: face.radius + 3
+        ringInset: -3
         enabled: root.look.pressable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.clicked()

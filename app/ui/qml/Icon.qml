@@ -5,6 +5,8 @@ import Pomarel.Ui
 Text {
     property string name
     property real size: 24
+    // A glyph says nothing to a screen reader: the control around it carries the name.
+    Accessible.ignored: true
 
     font.family: Ui.iconFont
     font.pixelSize: size

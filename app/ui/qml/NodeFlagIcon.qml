@@ -12,6 +12,7 @@ Image {
     fillMode: Image.PreserveAspectFit
     sourceSize: Qt.size(Math.max(1, width) * 2, Math.max(1, height) * 2)
     asynchronous: flag.kind === "network"
+    Accessible.ignored: true
 
     // A hairline keeps white flags apart from white cards.
     Rectangle {

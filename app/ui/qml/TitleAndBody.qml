@@ -61,6 +61,9 @@ Item {
     MouseArea {
         anchors.fill: parent
         enabled: root.canCopy
+        Accessible.role: Accessible.Button
+        Accessible.name: "复制"
+        Accessible.onPressAction: root.copyRequested()
         onPressAndHold: mouse => copyMenu.popup(mouse.x, mouse.y)
     }
     Menu {

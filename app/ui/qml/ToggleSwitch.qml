@@ -6,6 +6,7 @@ import Pomarel.Ui
 Switch {
     id: control
     padding: 0
+    Accessible.role: Accessible.CheckBox
     indicator: Rectangle {
         objectName: "switchTrack"
         implicitWidth: 46
@@ -16,6 +17,16 @@ Switch {
         color: control.checked ? Ui.theme.switchOn : Ui.theme.switchOff
         opacity: control.enabled ? 1 : 0.5
         Behavior on color { ColorAnimation { duration: 120 } }
+        Rectangle {
+            objectName: "focusRing"
+            anchors.fill: parent
+            anchors.margins: -3
+            visible: control.visualFocus
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: Ui.theme.focusRing
+        }
         Rectangle {
             x: control.checked ? parent.width - width - 3 : 3
             y: 3

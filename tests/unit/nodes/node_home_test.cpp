@@ -291,6 +291,24 @@ TEST(NodeHome, Looks) {
     EXPECT_EQ(NodeHomeLook::status(false, false).first, "未连接");
 }
 
+TEST(NodeHome, ARowIsSpokenWithItsNameLatencyAndWhetherItIsChosen) {
+    struct Case {
+        QString name;
+        QVariant latency;
+        bool chosen;
+        QString spoken;
+    };
+    for (const Case &c : {
+             Case{"香港 01", 120, true, "香港 01, 延迟 120 毫秒, 已选中"},
+             Case{"日本", 1500, false, "日本, 延迟 1500 毫秒, 未选中"},
+             Case{"美国", QVariant(), false, "美国, 延迟未测, 未选中"},       // never measured
+             Case{"美国", -1, true, "美国, 延迟超时, 已选中"},                // unreachable
+             Case{"美国", QString("fast"), false, "美国, 延迟未测, 未选中"},  // not a figure
+             Case{"  ", 80, false, "未命名节点, 延迟 80 毫秒, 未选中"},
+         })
+        EXPECT_EQ(NodeHomeLook::spokenRow(c.name, c.latency, c.chosen), c.spoken) << c.spoken.toStdString();
+}
+
 TEST(NodeHome, ItemTexts) {
     struct Rate {
         QVariant in;

@@ -161,6 +161,11 @@ TEST(Scaffold, RouteParametersAndReducer) {
     EXPECT_EQ(ScaffoldLook::trafficLine("剩余10.00GB"), "剩余10.00GB");
     EXPECT_EQ(ScaffoldLook::tabIcon(0, true), "assets/images/tab-home-selected.png");
     EXPECT_EQ(ScaffoldLook::tabIcon(1, false), "assets/images/tab-me.png");
+    // The connect button says what a press does now.
+    EXPECT_EQ(ScaffoldLook::connectName(false, false), "连接");
+    EXPECT_EQ(ScaffoldLook::connectName(false, true), "断开连接");
+    EXPECT_EQ(ScaffoldLook::connectName(true, false), "切换中");
+    EXPECT_EQ(ScaffoldLook::connectName(true, true), "切换中");
 }
 
 TEST(Scaffold, TheRouteOpensOnTheTabItNames) {

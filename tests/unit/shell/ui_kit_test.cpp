@@ -161,6 +161,16 @@ TEST(UiTheme, SwitchesAreBrandColouredWhenOnAndPlainlyWeakerWhenOff) {
     }
 }
 
+TEST(UiTheme, TheFocusRingStandsOutOfPagesCardsAndOrangeButtons) {
+    for (const bool dark : {false, true}) {
+        const ThemeColors &theme = dark ? UiTheme::dark() : UiTheme::light();
+        for (const QColor &under : {theme.pageBackground, UiTheme::rowBackground(dark), theme.appBarBackground})
+            EXPECT_GE(ColorCss::contrast(theme.focusRing, under), 3.0) << dark << " on " << under.name().toStdString();
+        // A ring around an orange button is told apart from the button's own colour.
+        EXPECT_GE(ColorCss::contrast(theme.focusRing, QColor(0xF6, 0x9D, 0x21)), 2.0) << dark;
+    }
+}
+
 TEST(Assets, OwnPicturesResolveToResources) {
     EXPECT_EQ(Assets::url("assets/images/lead1.png"), QUrl("qrc:/Pomarel/Ui/images/lead1.svg"));
     EXPECT_EQ(Assets::url("assets/images/tab-me-selected.png"),

@@ -71,7 +71,8 @@ Rectangle {
                             name: view.store.showOldPassword ? "visibility_off" : "visibility"
                             size: 20
                             color: "#999999"
-                            MouseArea {
+                            PressArea {
+                                name: "显示或隐藏密码"
                                 anchors.fill: parent
                                 anchors.margins: -8
                                 onClicked: view.store.toggleOldPasswordVisibility()
@@ -99,7 +100,8 @@ Rectangle {
                             name: view.store.showNewPassword ? "visibility_off" : "visibility"
                             size: 20
                             color: "#999999"
-                            MouseArea {
+                            PressArea {
+                                name: "显示或隐藏密码"
                                 anchors.fill: parent
                                 anchors.margins: -8
                                 onClicked: view.store.toggleNewPasswordVisibility()
@@ -127,7 +129,11 @@ Rectangle {
                                 font.pixelSize: 13
                             }
                         }
-                        MouseArea {
+                        PressArea {
+                            role: Accessible.CheckBox
+                            name: "解绑其他设备"
+                            checkable: true
+                            checked: view.store.unbindOthers
                             x: unbindRow.x
                             width: unbindRow.width
                             height: parent.height
@@ -139,9 +145,10 @@ Rectangle {
                             text: "忘记密码？"
                             color: "#F79900"
                             font.pixelSize: 13
-                            MouseArea {
+                            PressArea {
                                 anchors.fill: parent
                                 anchors.margins: -6
+                                name: "忘记密码？"
                                 onClicked: view.store.openForgetPassword()
                             }
                         }

@@ -149,9 +149,10 @@ Rectangle {
                                 opacity: view.store.submitting ? 0.4 : 1
                                 font.pixelSize: 13
                                 font.weight: Font.DemiBold
-                                MouseArea {
+                                PressArea {
                                     anchors.fill: parent
                                     anchors.margins: -6
+                                    name: "获取验证码"
                                     enabled: !view.store.submitting
                                     onClicked: view.store.fetchCode()
                                 }
@@ -180,7 +181,8 @@ Rectangle {
                             name: view.store.showNewPassword ? "visibility_off" : "visibility"
                             size: 20
                             color: "#999999"
-                            MouseArea {
+                            PressArea {
+                                name: "显示或隐藏密码"
                                 anchors.fill: parent
                                 anchors.margins: -8
                                 onClicked: view.store.toggleNewPasswordVisibility()

@@ -90,7 +90,8 @@ Column {
             name: form.store.showPassword ? "visibility_off" : "visibility"
             size: 20
             color: "#999999"
-            MouseArea {
+            PressArea {
+                name: "显示或隐藏密码"
                 anchors.fill: parent
                 anchors.margins: -8
                 onClicked: form.store.togglePasswordVisibility()
@@ -127,9 +128,10 @@ Column {
             text: "忘记密码？"
             color: "#F79900"
             font.pixelSize: 13
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
                 anchors.margins: -6
+                name: "忘记密码？"
                 cursorShape: Qt.PointingHandCursor
                 onClicked: form.store.openForgetPassword()
             }

@@ -81,11 +81,14 @@ Rectangle {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: root.height * 0.1
 
-        MouseArea {
+        PressArea {
             anchors.fill: parent
+            name: "下一页"
+            cursorShape: Qt.ArrowCursor
             onClicked: mouse => {
                 const middle = dots.mapToItem(controls, dots.width / 2, 0).x;
-                const target = root.store.tapTarget(mouse.x, middle);
+                // A key or a screen reader turns to the next page.
+                const target = mouse ? root.store.tapTarget(mouse.x, middle) : Math.min(pager.currentIndex + 1, pager.count - 1);
                 if (target >= 0)
                     pager.setCurrentIndex(target);
             }

@@ -32,8 +32,9 @@ Rectangle {
             font.pixelSize: root.store.buttonFontSize
             font.weight: Font.DemiBold
             padding: 12
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
+                name: root.store.buttonText
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.store.pressBack()
             }

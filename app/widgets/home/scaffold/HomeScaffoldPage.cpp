@@ -60,6 +60,12 @@ QString tabIcon(int index, bool selected) {
            (selected ? "-selected" : "") + ".png";
 }
 
+QString connectName(bool switching, bool open) {
+    if (switching)
+        return QStringLiteral("切换中");
+    return open ? QStringLiteral("断开连接") : QStringLiteral("连接");
+}
+
 } // namespace ScaffoldLook
 
 QString ScaffoldStore::trafficLine() const {

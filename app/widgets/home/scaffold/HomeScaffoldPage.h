@@ -28,6 +28,9 @@ namespace ScaffoldLook {
 QString trafficLine(const QString &flowCycleLeftText);
 /// "assets/images/tab-home.png", "…/tab-me-selected.png", …
 QString tabIcon(int index, bool selected);
+/// The connect button's name for a screen reader, what a press does now: "连接", "断开连接", or
+/// "切换中" while a switch is under way.
+QString connectName(bool switching, bool open);
 } // namespace ScaffoldLook
 
 class ScaffoldStore;
@@ -65,6 +68,8 @@ class ScaffoldStore : public StoreOf<HomeScaffoldPage> {
     Q_PROPERTY(QString buttonText READ buttonText NOTIFY changed)
     Q_PROPERTY(QColor buttonColor READ buttonColor NOTIFY changed)
     Q_PROPERTY(bool switching READ switching NOTIFY changed)
+    Q_PROPERTY(bool connected READ connected NOTIFY changed)
+    Q_PROPERTY(QString connectName READ connectName NOTIFY changed)
     Q_PROPERTY(QString trafficLine READ trafficLine NOTIFY changed)
     Q_PROPERTY(int currentTab READ currentTab NOTIFY changed)
     Q_PROPERTY(QVariantList tabs READ tabs NOTIFY changed)
@@ -78,6 +83,8 @@ public:
     QString buttonText() const { return state().floatingButtonText; }
     QColor buttonColor() const { return QColor::fromRgba(state().floatingButtonColor); }
     bool switching() const { return state().isSwitchingProxy(); }
+    bool connected() const { return state().session.vpnIsOpen; }
+    QString connectName() const { return ScaffoldLook::connectName(switching(), connected()); }
     QString trafficLine() const;
     int currentTab() const { return state().currentTab; }
     /// [{label, icon, color}] for tab 0 ("节点") and tab 1 ("我的").

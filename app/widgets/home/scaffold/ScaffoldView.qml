@@ -83,6 +83,7 @@ Rectangle {
                             width: 26
                             height: 26
                             source: tab.modelData.icon
+                            Accessible.ignored: true
                             sourceSize: Qt.size(52, 52)
                         }
                         Text {
@@ -93,8 +94,11 @@ Rectangle {
                             font.weight: Font.Medium
                         }
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
+                        role: Accessible.PageTab
+                        name: tab.modelData.label
+                        selected: root.store.currentTab === tab.index
                         cursorShape: Qt.PointingHandCursor
                         onClicked: root.store.pressTab(tab.index)
                     }
@@ -174,9 +178,14 @@ Rectangle {
             stroke: 2.5
             color: root.store.buttonColor
         }
-        MouseArea {
+        PressArea {
             id: connectArea
             anchors.fill: parent
+            name: root.store.connectName
+            checkable: true
+            checked: root.store.connected
+            ringRadius: width / 2
+            ringInset: -4
             enabled: !root.store.switching
             cursorShape: Qt.PointingHandCursor
             onClicked: root.store.pressConnect()

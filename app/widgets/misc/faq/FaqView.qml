@@ -62,8 +62,11 @@ Rectangle {
                     font.pixelSize: 15
                     font.weight: tab.index === view.store.currentTab ? Font.DemiBold : Font.Normal
                 }
-                MouseArea {
+                PressArea {
                     anchors.fill: parent
+                    role: Accessible.PageTab
+                    name: tab.modelData
+                    selected: tab.index === view.store.currentTab
                     onClicked: view.store.selectTab(tab.index)
                 }
             }
@@ -136,8 +139,12 @@ Rectangle {
                                     rotation: row.modelData.expanded ? 180 : 0
                                     Behavior on rotation { NumberAnimation { duration: 300 } }
                                 }
-                                MouseArea {
+                                PressArea {
                                     anchors.fill: parent
+                                    name: row.modelData.question
+                                    checkable: true
+                                    checked: !!row.modelData.expanded
+                                    ringRadius: 0
                                     onClicked: view.store.toggle(row.modelData.groupIndex, row.modelData.index,
                                                                  row.modelData.expanded)
                                 }
@@ -162,6 +169,8 @@ Rectangle {
                                 }
                                 MouseArea {
                                     anchors.fill: parent
+                                    Accessible.role: Accessible.StaticText
+                                    Accessible.name: row.modelData.answer
                                     onPressAndHold: (mouse) => {
                                         copyMenu.groupIndex = row.modelData.groupIndex
                                         copyMenu.index = row.modelData.index

@@ -64,6 +64,16 @@ int announcementSpeed(const QString &text) {
     return text.size() > 100 ? 40 : 20;
 }
 
+QString spokenRow(const QString &name, const QVariant &latency, bool chosen) {
+    QString delay = QStringLiteral("延迟未测");
+    if (!Tools::isNullValue(latency) && Tools::isNumber(latency)) {
+        const qint64 ms = latency.toLongLong();
+        delay = ms <= 0 ? QStringLiteral("延迟超时") : QStringLiteral("延迟 %1 毫秒").arg(ms);
+    }
+    return (name.trimmed().isEmpty() ? QStringLiteral("未命名节点") : name.trimmed()) + QStringLiteral(", ") + delay +
+           (chosen ? QStringLiteral(", 已选中") : QStringLiteral(", 未选中"));
+}
+
 } // namespace NodeHomeLook
 
 namespace {
@@ -71,6 +81,7 @@ const QList<QByteArray> rowRoles{
     "key",       "kind",      "groupId",       "title",    "description",  "isFirstGroup", "nodeId",
     "tags",      "flag",      "bandwidthText", "rateText", "delayText",    "delayColor",   "loadText",
     "loadColor", "starImage", "isCollecting",  "isChosen", "firstInGroup", "lastInGroup",
+    "spokenName",
 };
 } // namespace
 
@@ -177,6 +188,8 @@ QVariantMap NodeHomeStore::itemRow(const ItemState &i, const QString &key, bool 
         {QStringLiteral("isChosen"), chosen},
         {QStringLiteral("firstInGroup"), first},
         {QStringLiteral("lastInGroup"), last},
+        {QStringLiteral("spokenName"),
+         NodeHomeLook::spokenRow(Tools::getStringValue(n, {QStringLiteral("name")}), i.delay, chosen)},
     };
 }
 

@@ -34,6 +34,9 @@ std::pair<QString, QColor> status(bool switching, bool connected);
 bool showAnnouncement(const NodeState &s, bool flagOn);
 /// Logical pixels per second: 40 for a text longer than 100 characters, else 20.
 int announcementSpeed(const QString &text);
+/// A node row as a screen reader says it: "<name>, 延迟 <n> 毫秒, 已选中" ("延迟未测" before a
+/// measure, "延迟超时" when unreachable; "未选中" for the others).
+QString spokenRow(const QString &name, const QVariant &latency, bool chosen);
 } // namespace NodeHomeLook
 
 /// What NodeHomeView.qml binds to. Rows are one flat list (group headers, nodes, and the footer

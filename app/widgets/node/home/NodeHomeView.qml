@@ -71,9 +71,10 @@ Rectangle {
                     size: 24
                     color: Ui.theme.appBarForeground
                 }
-                MouseArea {
+                PressArea {
                     id: settingsArea
                     anchors.fill: parent
+                    name: "连接设置"
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: view.store.openSettings()
@@ -137,9 +138,11 @@ Rectangle {
                 }
             }
         }
-        MouseArea {
+        PressArea {
             id: announcementArea
             anchors.fill: parent
+            name: "公告, " + view.store.announcementText
+            ringRadius: 0
             hoverEnabled: true
             cursorShape: Qt.PointingHandCursor
             onClicked: view.store.pressAnnouncement()

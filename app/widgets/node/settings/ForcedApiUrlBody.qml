@@ -24,6 +24,8 @@ Column {
         width: root.width - 20
         text: root.field.text
         placeholderText: root.field.hint
+        Accessible.role: Accessible.EditableText
+        Accessible.name: "接口地址"
         maximumLength: root.field.maxLength
         inputMethodHints: Qt.ImhUrlCharactersOnly | Qt.ImhNoAutoUppercase
         focus: true

@@ -20,6 +20,8 @@ Rectangle {
             anchors.centerIn: parent
             width: 140
             height: bar.height
+            Accessible.role: Accessible.StaticText
+            Accessible.name: bar.title
             onClicked: view.store.tapTitle()
         }
     }
@@ -70,6 +72,7 @@ Rectangle {
                                 width: 18
                                 height: 18
                                 source: Ui.asset("assets/images/node_chosen.png")
+                                Accessible.ignored: true
                                 sourceSize: Qt.size(36, 36)
                             }
                             Image {
@@ -111,9 +114,13 @@ Rectangle {
                                 height: 0.6
                                 color: Ui.theme.divider
                             }
-                            MouseArea {
+                            PressArea {
                                 id: modeArea
                                 anchors.fill: parent
+                                role: Accessible.RadioButton
+                                name: modelData.name
+                                checkable: true
+                                checked: !!modelData.chosen
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: view.store.setProxyMode(modelData.mode)
                             }

@@ -17,9 +17,13 @@ Rectangle {
     // Rows sit on their rounded card: an opaque row would square its corners.
     color: area.pressed ? Ui.theme.highlight : "transparent"
 
-    MouseArea {
+    PressArea {
         id: area
         anchors.fill: parent
+        name: root.title
+        role: root.hasSwitch ? Accessible.CheckBox : Accessible.Button
+        checkable: root.hasSwitch
+        checked: root.checked
         cursorShape: Qt.PointingHandCursor
         onClicked: root.hasSwitch ? root.toggled(!root.checked) : root.pressed()
     }
@@ -52,6 +56,8 @@ Rectangle {
             anchors.centerIn: parent
             visible: root.hasSwitch
             checked: root.checked
+            Accessible.name: root.title
+            focusPolicy: Qt.NoFocus
             onToggled: root.toggled(checked)
         }
         Rectangle {
@@ -70,8 +76,10 @@ Rectangle {
                 color: "#F79900"
                 font.pixelSize: 12
             }
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
+                name: root.buttonText
+                ringRadius: 14
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.pressed()
             }

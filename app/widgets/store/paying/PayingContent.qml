@@ -69,8 +69,9 @@ Column {
         text: "未打开支付页面？重新打开"
         color: "#15C073"
         font.pixelSize: 14
-        MouseArea {
+        PressArea {
             anchors.fill: parent
+            name: "重新打开支付页面"
             cursorShape: Qt.PointingHandCursor
             onClicked: root.store.reopen()
         }

@@ -73,8 +73,11 @@ Rectangle {
                             radius: 2
                             color: view.orange
                         }
-                        MouseArea {
+                        PressArea {
                             anchors.fill: parent
+                            role: Accessible.PageTab
+                            name: label
+                            selected: parent.selected
                             onClicked: view.store.selectTab(index)
                         }
                     }
@@ -204,9 +207,10 @@ Rectangle {
                         Text { text: "支付遇到问题"; color: Ui.theme.mutedText; font.pixelSize: 12 }
                         Icon { name: "info_outline"; size: 14; color: Ui.theme.mutedText }
                     }
-                    MouseArea {
+                    PressArea {
                         anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
                         width: 100
+                        name: "支付遇到问题"
                         onClicked: view.store.paymentQuestion()
                     }
                 }
@@ -278,8 +282,12 @@ Rectangle {
                             size: 20
                             color: selected ? view.orange : Ui.theme.mutedText
                         }
-                        MouseArea {
+                        PressArea {
                             anchors.fill: parent
+                            role: Accessible.RadioButton
+                            name: parent.name
+                            checkable: true
+                            checked: parent.selected
                             onClicked: view.store.selectPayment(index)
                         }
                     }

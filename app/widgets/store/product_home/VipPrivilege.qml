@@ -27,9 +27,10 @@ Column {
             Text { anchors.verticalCenter: parent.verticalCenter; text: "查看特权对比"; color: "#F79900"; font.pixelSize: 12 }
             Icon { anchors.verticalCenter: parent.verticalCenter; name: "chevron_right"; size: 16; color: "#F79900" }
         }
-        MouseArea {
+        PressArea {
             anchors { right: parent.right; top: parent.top; bottom: parent.bottom }
             width: 110
+            name: "查看特权对比"
             onClicked: root.store.openCompare()
         }
     }
@@ -59,6 +60,7 @@ Column {
                     height: 40
                     sourceSize: Qt.size(80, 80)
                     source: icon
+                    Accessible.ignored: true
                 }
                 Text {
                     anchors { bottom: parent.bottom; bottomMargin: 10; horizontalCenter: parent.horizontalCenter }
@@ -69,8 +71,9 @@ Column {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                 }
-                MouseArea {
+                PressArea {
                     anchors.fill: parent
+                    name: parent.name
                     onClicked: root.store.tapPrivilege(index)
                 }
             }

@@ -21,6 +21,8 @@ Column {
     TextField {
         id: input
         objectName: "redeemCodeInput"
+        Accessible.role: Accessible.EditableText
+        Accessible.name: "兑换码"
         x: 10
         width: root.width - 20
         text: root.field.text

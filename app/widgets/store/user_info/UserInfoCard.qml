@@ -52,6 +52,8 @@ Rectangle {
             elide: Text.ElideRight
             MouseArea {
                 anchors.fill: parent
+                Accessible.role: Accessible.StaticText
+                Accessible.name: root.card.email
                 onPressAndHold: { copyMenu.what = "email"; copyMenu.popup() }
             }
         }
@@ -78,8 +80,9 @@ Rectangle {
                 }
             }
             // The password line toggles its visibility; a long press offers to copy it.
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
+                name: "显示或隐藏密码"
                 enabled: root.card.passwordLine
                 onClicked: root.card.togglePassword()
                 onPressAndHold: { copyMenu.what = "password"; copyMenu.popup() }
@@ -115,8 +118,9 @@ Rectangle {
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
         }
-        MouseArea {
+        PressArea {
             anchors.fill: parent
+            name: root.card.buttonText
             cursorShape: Qt.PointingHandCursor
             onClicked: root.card.pressButton()
         }

@@ -83,9 +83,11 @@ Rectangle {
             color: area.pressed ? Ui.theme.highlight : Ui.theme.card
             corners: Ui.listItemRadii(model.index, model.isUiLast)
 
-            MouseArea {
+            PressArea {
                 id: area
                 anchors.fill: parent
+                role: Accessible.ListItem
+                name: row.model.title + ", " + row.model.changeText + ", " + row.model.timeText
                 onClicked: view.store.pressRow(row.model.index)
             }
             Column {

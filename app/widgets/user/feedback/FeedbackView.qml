@@ -54,6 +54,8 @@ Rectangle {
                 model: view.store.typeLabels
                 currentIndex: view.store.typeIndex
                 onActivated: index => view.store.chooseType(index)
+                Accessible.role: Accessible.ComboBox
+                Accessible.name: "问题类型, " + typeBox.displayText
                 background: Rectangle { radius: 8; color: Ui.theme.card }
                 contentItem: Text {
                     leftPadding: 10
@@ -81,6 +83,8 @@ Rectangle {
                     font.pixelSize: 14
                     color: Ui.theme.normalText
                     placeholderText: "请详细描述问题，可附上截图"
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: "问题描述"
                     placeholderTextColor: "#999999"
                     background: null
                     // Bound both ways: typing sends the text, and the store's text comes back equal.
@@ -110,6 +114,8 @@ Rectangle {
                     font.pixelSize: 14
                     color: Ui.theme.normalText
                     placeholderText: "请输入邮箱，回复后将抄送给您"
+                    Accessible.role: Accessible.EditableText
+                    Accessible.name: "联系邮箱"
                     placeholderTextColor: "#999999"
                     inputMethodHints: Qt.ImhEmailCharactersOnly
                     background: null
@@ -133,8 +139,9 @@ Rectangle {
                         sourceSize.width: 133
                         sourceSize.height: 133
                         asynchronous: true
-                        MouseArea {
+                        PressArea {
                             anchors.fill: parent
+                            name: "查看图片"
                             onClicked: view.store.pressImage(parent.modelData.url)
                         }
                     }
@@ -167,8 +174,9 @@ Rectangle {
                         color: "#636363"
                         font.pixelSize: 10
                     }
-                    MouseArea {
+                    PressArea {
                         anchors.fill: parent
+                        name: "添加图片"
                         enabled: !view.store.isUploadingImage
                         cursorShape: Qt.PointingHandCursor
                         onClicked: chooser.open()

@@ -56,8 +56,9 @@ Rectangle {
                             Item {
                                 width: parent.width
                                 height: 52
-                                MouseArea {
+                                PressArea {
                                     anchors.fill: parent
+                                    name: day.modelData.dateText + ", " + day.modelData.totalText
                                     onClicked: view.store.toggle(day.index)
                                 }
                                 Text {

@@ -44,8 +44,9 @@ Rectangle {
                     font.pixelSize: text.length > 2 ? 8 : 10
                 }
             }
-            MouseArea {
+            PressArea {
                 anchors.fill: parent
+                name: view.store.badgeText !== "" ? "消息, " + view.store.badgeText + " 条未读" : "消息"
                 cursorShape: Qt.PointingHandCursor
                 onClicked: view.store.pressBell()
             }
@@ -131,6 +132,7 @@ Rectangle {
                     objectName: "darkSwitch"
                     anchors { right: parent.right; rightMargin: 8; verticalCenter: parent.verticalCenter }
                     checked: view.store.dark
+                    Accessible.name: "深色模式"
                     onToggled: view.store.toggleTheme()
                 }
             }

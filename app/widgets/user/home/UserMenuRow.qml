@@ -87,8 +87,10 @@ Item {
         height: 1
         color: Ui.theme.divider
     }
-    MouseArea {
+    PressArea {
         id: area
+        name: (root.row.title || "") + (root.row.hint ? ", " + root.row.hint : "")
+        ringRadius: 0
         width: parent.width
         height: 48
         cursorShape: Qt.PointingHandCursor

@@ -116,6 +116,8 @@ Rectangle {
                                     font.letterSpacing: 1.1
                                     MouseArea {
                                         anchors.fill: parent
+                                        Accessible.role: Accessible.StaticText
+                                        Accessible.name: "邀请码 " + view.store.inviteCode
                                         onPressAndHold: codeMenu.popup()
                                     }
                                     Menu {

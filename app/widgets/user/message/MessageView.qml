@@ -40,6 +40,7 @@ Rectangle {
             anchors { right: parent.right; rightMargin: 10; verticalCenter: parent.verticalCenter }
             scale: 0.9
             checked: view.store.onlyShowUnread
+            Accessible.name: "仅显示未读消息"
             onToggled: view.store.setOnlyShowUnread(checked)
         }
     }
@@ -58,9 +59,11 @@ Rectangle {
             color: area.pressed ? Ui.theme.highlight : Ui.theme.card
             corners: Ui.listItemRadii(model.index, model.isUiLast)
 
-            MouseArea {
+            PressArea {
                 id: area
                 anchors.fill: parent
+                role: Accessible.ListItem
+                name: row.model.title + ", " + row.model.timeText
                 onClicked: view.store.pressRow(row.model.index)
                 onPressAndHold: if (row.model.showDetail) copyMenu.popup()
             }

@@ -9,8 +9,9 @@ Text {
     opacity: enabled ? 1 : 0.45
     font.pixelSize: 15
     padding: 6
-    MouseArea {
+    PressArea {
         anchors.fill: parent
+        name: root.text
         enabled: root.enabled
         cursorShape: Qt.PointingHandCursor
         onClicked: root.clicked()

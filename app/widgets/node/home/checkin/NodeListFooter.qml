@@ -16,8 +16,9 @@ Item {
             color: root.store.checkInColor
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            MouseArea {
+            PressArea {
                 anchors { fill: parent; margins: -8 }
+                name: "每日签到"
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.store.pressDailyCheckIn()
             }
@@ -28,8 +29,9 @@ Item {
             color: "#15C073"
             font.pixelSize: 14
             font.weight: Font.DemiBold
-            MouseArea {
+            PressArea {
                 anchors { fill: parent; margins: -8 }
+                name: "更多节点"
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.store.pressNeedMoreNode()
             }

@@ -31,9 +31,10 @@ Item {
                 size: 16
                 color: "#999999"
             }
-            MouseArea {
+            PressArea {
                 id: infoArea
                 anchors.fill: parent
+                name: "分组说明"
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.store.tapGroupInfo(root.row.groupId)
@@ -58,7 +59,8 @@ Item {
             color: "#999999"
         }
     }
-    MouseArea {
+    PressArea {
+        name: "了解更多"
         anchors { right: parent.right; rightMargin: 12; bottom: parent.bottom; bottomMargin: 4 }
         width: 90
         height: 28

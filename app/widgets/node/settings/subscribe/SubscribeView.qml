@@ -58,8 +58,9 @@ Rectangle {
                                     readonly property bool hasDoc: modelData.docUrl !== ""
                                     width: rows.width
                                     height: 64
-                                    MouseArea {
+                                    PressArea {
                                         anchors.fill: parent
+                                        name: entry.modelData.name + ", 查看教程"
                                         enabled: entry.hasDoc
                                         cursorShape: entry.hasDoc ? Qt.PointingHandCursor : Qt.ArrowCursor
                                         onClicked: view.store.tapTutorial(entry.modelData)

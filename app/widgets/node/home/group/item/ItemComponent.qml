@@ -70,9 +70,13 @@ Item {
             opacity: pressArea.pressed ? 1 : 0
         }
 
-        MouseArea {
+        PressArea {
             id: pressArea
             anchors.fill: parent
+            role: Accessible.ListItem
+            name: root.row.spokenName ?? ""
+            selected: !!root.row.isChosen
+            ringRadius: 12
             cursorShape: Qt.PointingHandCursor
             onClicked: root.store.pressItem(root.row.nodeId)
         }
@@ -83,6 +87,7 @@ Item {
             width: 18
             height: 18
             source: Ui.asset("assets/images/node_chosen.png")
+            Accessible.ignored: true
             sourceSize: Qt.size(36, 36)
         }
 
@@ -139,6 +144,7 @@ Item {
                 width: 20
                 height: 20
                 source: root.row.starImage ? Ui.asset(root.row.starImage) : ""
+                Accessible.ignored: true
                 sourceSize: Qt.size(40, 40)
             }
             // Made only while the favourite is being changed: a spinner is a dozen items a row.
@@ -147,9 +153,10 @@ Item {
                 active: !!root.row.isCollecting
                 sourceComponent: Spinner { radius: 7 }
             }
-            MouseArea {
+            PressArea {
                 id: starArea
                 anchors.fill: parent
+                name: "收藏或取消收藏节点"
                 enabled: !root.row.isCollecting
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QStringList>
+
+class QQuickItem;
+
+/// Finds the controls of a loaded scene that a screen reader could not use.
+namespace AccessibleCheck {
+
+/// Every shown, enabled item under `root` that takes a press or typing (a mouse area or tap
+/// handler with a handler of its own, a button of the controls, an editable text) but has no
+/// accessible role or name, or is hidden from the accessibility tree; one line each, naming the
+/// item by its QML file and line.
+QStringList nameless(QQuickItem *root);
+/// The item's accessible name and role as the tree shows them (empty and NoRole without).
+QString nameOf(QQuickItem *item);
+int roleOf(QQuickItem *item);
+
+} // namespace AccessibleCheck
