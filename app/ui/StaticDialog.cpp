@@ -107,6 +107,21 @@ QColor stockColor(DialogSpec::Header h) {
 
 } // namespace
 
+QString keepTogether(const QString &text) {
+    // U+2060 WORD JOINER: no line break on either side of it, and it draws nothing.
+    static const QChar joiner(0x2060);
+    QString out;
+    out.reserve(text.size() + 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((c == QLatin1Char('~') || c == QChar(0xFF5E)) && i > 0 && !text.at(i - 1).isSpace() &&
+            text.at(i - 1) != joiner)
+            out += joiner;
+        out += c;
+    }
+    return out;
+}
+
 QVariantMap toMap(const DialogSpec &spec) {
     const GradientStyle head = headGradient(spec.headerStyle);
     const GradientStyle yes = StaticWidget::gradientStyle(spec.yesStyle);
@@ -118,7 +133,7 @@ QVariantMap toMap(const DialogSpec &spec) {
         {"headerTo", head.to},
         {"stockColor", stockColor(spec.header)},
         {"title", spec.title},
-        {"body", spec.body},
+        {"body", keepTogether(spec.body)},
         {"bodyFontSize", spec.bodyFontSize},
         {"copyContent", spec.longPressCopyContent},
         {"bodyComponent", spec.bodyComponent},
@@ -133,7 +148,10 @@ QVariantMap toMap(const DialogSpec &spec) {
         {"noBorder", no.border},
         {"noLabel", no.label},
         {"okText", spec.okText},
+        {"okColor", QColor::fromRgba(spec.okColor)},
         {"cancelText", spec.cancelText},
+        {"cancelColor", QColor::fromRgba(spec.cancelColor)},
+        {"stockLabel", QColor(Qt::white)},
         {"dismissOnTapOutside", spec.dismissOnTapOutside},
         {"dismissOnBackKey", spec.dismissOnBackKey},
         {"entry", entryName(spec.entry)},

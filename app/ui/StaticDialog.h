@@ -27,6 +27,10 @@ DialogSpec standard(const QString &title, const QString &body);
 /// "GREEN" badges are green; every other style is orange.
 GradientStyle headGradient(const QString &style);
 
+/// `text` as a dialog shows it: a tilde ("~" or "～") is kept on the line of the word before it,
+/// so a wrapped text never starts a line with it alone.
+QString keepTogether(const QString &text);
+
 /// A `DialogSpec` as the overlay reads it.
 QVariantMap toMap(const DialogSpec &spec);
 

@@ -190,6 +190,9 @@ TEST_P(StoreUi, BuyInTheBrowserAndByQrPayOnTheServicePageAndSeeTheNewPlanTime) {
     ASSERT_TRUE(waitUntil([&] { return dialogTitled("支付成功！"); }, kWaitMs));
     EXPECT_EQ(dialogs()->openSpecs().last().body, "已使用余额支付，获得30天VIP");
     settle();
+    // The message once, in the dialog; no toast says it again.
+    EXPECT_FALSE(ui->root->uiKit()->toast()->isVisible() &&
+                 ui->root->uiKit()->toast()->text() == "已使用余额支付，获得30天VIP");
     shoot("07-balance-paid");
     pressTop("yes"); // "返回" closes the store
     ASSERT_TRUE(waitForPath("/home/scaffold"));
@@ -240,7 +243,8 @@ TEST_P(StoreUi, PrivilegesComparisonPaymentsAndRedemptionCodes) {
     click("userInfoButton");
     ASSERT_TRUE(waitUntil([&] { return dialogTitled("使用兑换码"); }, kWaitMs));
     settle();
-    EXPECT_EQ(textOf("redeemCodeError"), "请输入兑换码");
+    // Nothing typed yet: no message and no red border.
+    EXPECT_EQ(named("redeemCodeError"), nullptr);
     shoot("12-redeem-empty");
     QQuickItem *input = named("redeemCodeInput");
     ASSERT_NE(input, nullptr);

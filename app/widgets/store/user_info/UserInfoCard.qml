@@ -13,13 +13,10 @@ Rectangle {
     color: Ui.theme.card
     radius: card.onProductHome ? 0 : 12
 
-    Menu {
+    CopyMenu {
         id: copyMenu
         property string what
-        MenuItem {
-            text: "复制"
-            onTriggered: copyMenu.what === "email" ? root.card.copyEmail() : root.card.copyPassword()
-        }
+        onCopied: copyMenu.what === "email" ? root.card.copyEmail() : root.card.copyPassword()
     }
 
     Rectangle {

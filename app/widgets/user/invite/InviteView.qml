@@ -118,9 +118,9 @@ Rectangle {
                                         anchors.fill: parent
                                         onPressAndHold: codeMenu.popup()
                                     }
-                                    Menu {
+                                    CopyMenu {
                                         id: codeMenu
-                                        MenuItem { text: "复制"; onTriggered: view.store.copyInviteCode() }
+                                        onCopied: view.store.copyInviteCode()
                                     }
                                 }
                             }
@@ -141,6 +141,8 @@ Rectangle {
                                         text: view.store.linkRawText
                                         mark: "qrc:/Pomarel/Ui/images/logo.svg"
                                         markSize: 14
+                                        // The white box around it is the margin: the code fills its 100 px.
+                                        quietZone: 0
                                     }
                                 }
                             }

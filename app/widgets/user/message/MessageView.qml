@@ -64,9 +64,9 @@ Rectangle {
                 onClicked: view.store.pressRow(row.model.index)
                 onPressAndHold: if (row.model.showDetail) copyMenu.popup()
             }
-            Menu {
+            CopyMenu {
                 id: copyMenu
-                MenuItem { text: "复制"; onTriggered: view.store.copyContent(row.model.index) }
+                onCopied: view.store.copyContent(row.model.index)
             }
             Column {
                 id: column
