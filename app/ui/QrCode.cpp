@@ -42,9 +42,14 @@ QImage render(const QString &text, int side, const QImage &mark, double markFrac
         return {};
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    // Module i starts at the whole pixel nearest its share of the side: edges stay sharp and the
-    // code fills what its quiet zone leaves.
-    const auto edge = [&](int i) { return int(std::lround(double(side) * (quiet + i) / modules)); };
+    // With a quiet zone every module takes the same whole pixels and what is left over widens the
+    // margins (readers like even modules). Without one the code must reach the edges: module i
+    // starts at the whole pixel nearest its share of the side, so edges stay sharp.
+    const int scale = side / modules;
+    const int origin = (side - matrix.width * scale) / 2;
+    const auto edge = [&](int i) {
+        return quiet > 0 ? origin + i * scale : int(std::lround(double(side) * i / matrix.width));
+    };
     QPainter painter(&image);
     for (int y = 0; y < matrix.width; ++y)
         for (int x = 0; x < matrix.width; ++x)

@@ -33,9 +33,10 @@ inline constexpr int standardQuietModules = 4;
 /// The code of `text` drawn on a white square of `side` pixels, with a quiet zone of
 /// `quietModules` modules (0 where the code sits in a white box of its own), and `mark` (when not
 /// null) centred on a white pad, `markFraction` of the picture's side but at most
-/// `maxMarkFraction` of the code's. The modules share the whole side: each edge falls on a whole
-/// pixel, so modules differ by a pixel at most and nothing is blurred. A null image when nothing
-/// can be encoded or `side` is too small to give each module a pixel.
+/// `maxMarkFraction` of the code's. With a quiet zone the modules are whole pixels each and what is
+/// left over widens the margin; without one they share the whole side, each edge on a whole pixel
+/// (modules differ by a pixel at most, nothing is blurred). A null image when nothing can be
+/// encoded or `side` is too small to give each module a pixel.
 QImage render(const QString &text, int side, const QImage &mark = {}, double markFraction = maxMarkFraction,
               int quietModules = standardQuietModules);
 

@@ -55,6 +55,17 @@ struct UserUi : ::testing::TestWithParam<bool> {
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return file;
     }
+    /// Saves the screen as it stands at 480×650 and 672×1000, then gives the window its size back.
+    void shootAtTheSmallestAndLargestWindow(const QString &name) {
+        const QSize before = ui->view.size();
+        for (const QSize size : {QSize(480, 650), QSize(672, 1000)}) {
+            ui->view.resize(size);
+            settle();
+            shoot(QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+        }
+        ui->view.resize(before);
+        settle();
+    }
     /// What a QR decoder (zbarimg) reads from a saved screen; empty when it finds no code.
     static QString decode(const QString &file) {
         QProcess zbar;
@@ -132,6 +143,9 @@ TEST_P(UserUi, ReadingAMessageLowersTheBellByOne) {
     QTest::mouseRelease(&ui->view, Qt::LeftButton, {}, at);
     ASSERT_TRUE(waitUntil([&] { return named("copyMenuItem") != nullptr; }, kWaitMs));
     settle();
+    // Where the finger is, not in a corner of the window.
+    const QPointF menuAt = named("copyMenuItem")->mapToScene(QPointF(0, 0));
+    EXPECT_LT(std::abs(menuAt.y() - at.y()), 80) << menuAt.y() << " vs " << at.y();
     shoot("04a-message-copy-menu");
     click(named("copyMenuItem"));
     ASSERT_TRUE(waitUntil([&] { return !ui->fakes.clipboard.text.isEmpty(); }, kWaitMs));
@@ -154,6 +168,7 @@ TEST_P(UserUi, ReadingAMessageLowersTheBellByOne) {
         EXPECT_EQ(label->property("color").value<QColor>(), QColor(Qt::white)) << b.name;
     }
     shoot("04b-all-read-question");
+    shootAtTheSmallestAndLargestWindow("04b-all-read-question");
     closeDialog("cancel");
     EXPECT_EQ(unread(), before - 1);
 
@@ -209,6 +224,7 @@ TEST_P(UserUi, RecordsDevicesAndTheDialogs) {
     EXPECT_TRUE(picture->isVisible());
     EXPECT_EQ(picture->height(), 20);
     shoot("08-invite-copied");
+    shootAtTheSmallestAndLargestWindow("08-invite-copied");
     // "去微信粘贴给好友" opens WeChat and leaves the dialog open.
     click(wechat);
     ASSERT_TRUE(waitUntil([&] { return ui->fakes.urlOpener.opened.contains("weixin://"); }, kWaitMs));
@@ -321,6 +337,7 @@ TEST_P(UserUi, TheScreensFitTheSmallestAndTheLargestWindow) {
                    {"/user/flow-records", "flow-records"},
                    {"/user/feedback", "feedback"},
                    {"/user/invite", "invite"},
+                   {"/user/device-management", "device-management"},
                    {"/product/home", "store"},
                    {"/product/compare", "compare"}};
     for (const QSize size : {QSize(480, 650), QSize(672, 1120)}) {

@@ -65,7 +65,7 @@ TEST(QrCode, DrawnCodesDecodeToTheirTextWithAndWithoutTheMark) {
 TEST(QrCode, TheMarkIsCentredAndCappedAtAFifthOfTheCode) {
     QImage red(40, 40, QImage::Format_ARGB32);
     red.fill(Qt::red);
-    // 18 bytes at level H: 25 modules and the quiet zone in 200 px, about 6 px a module, a 152 px code.
+    // 18 bytes at level H: 25 modules and the quiet zone in 200 px, 6 px a module, a 150 px code.
     const QImage image = QrCode::render(QStringLiteral("http://127.0.0.1/x"), 200, red, 0.9);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(100, 100), QColor(Qt::red));

@@ -48,8 +48,9 @@ Rectangle {
             font.weight: Font.Bold
             elide: Text.ElideRight
             MouseArea {
+                id: emailArea
                 anchors.fill: parent
-                onPressAndHold: { copyMenu.what = "email"; copyMenu.popup() }
+                onPressAndHold: mouse => { copyMenu.what = "email"; copyMenu.popup(emailArea, mouse.x, mouse.y) }
             }
         }
         Item {
@@ -76,10 +77,11 @@ Rectangle {
             }
             // The password line toggles its visibility; a long press offers to copy it.
             MouseArea {
+                id: passwordArea
                 anchors.fill: parent
                 enabled: root.card.passwordLine
                 onClicked: root.card.togglePassword()
-                onPressAndHold: { copyMenu.what = "password"; copyMenu.popup() }
+                onPressAndHold: mouse => { copyMenu.what = "password"; copyMenu.popup(passwordArea, mouse.x, mouse.y) }
             }
         }
         Text {

@@ -115,8 +115,9 @@ Rectangle {
                                     font.weight: Font.ExtraBold
                                     font.letterSpacing: 1.1
                                     MouseArea {
+                                        id: codeArea
                                         anchors.fill: parent
-                                        onPressAndHold: codeMenu.popup()
+                                        onPressAndHold: mouse => codeMenu.popup(codeArea, mouse.x, mouse.y)
                                     }
                                     CopyMenu {
                                         id: codeMenu

@@ -62,7 +62,7 @@ Rectangle {
                 id: area
                 anchors.fill: parent
                 onClicked: view.store.pressRow(row.model.index)
-                onPressAndHold: if (row.model.showDetail) copyMenu.popup()
+                onPressAndHold: mouse => { if (row.model.showDetail) copyMenu.popup(area, mouse.x, mouse.y) }
             }
             CopyMenu {
                 id: copyMenu
