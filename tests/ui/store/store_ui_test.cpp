@@ -235,6 +235,12 @@ TEST_P(StoreUi, PrivilegesComparisonPaymentsAndRedemptionCodes) {
     click("privilegeCompare");
     ASSERT_TRUE(waitForPath("/product/compare"));
     ASSERT_NE(named("comparePreferText"), nullptr);
+    // The service's comparison picture, loaded: a drawing, not a pixel.
+    QQuickItem *picture = named("compareImage");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == 1; }, kWaitMs)); // Image.Ready
+    EXPECT_GT(picture->implicitWidth(), 100);
+    settle();
     shoot("11-compare");
     nav()->back();
     ASSERT_TRUE(waitForPath("/product/home"));
