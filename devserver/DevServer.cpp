@@ -58,7 +58,19 @@ bool isLoopback(const std::string &addr) {
            a.startsWith(QLatin1String("::ffff:127."));
 }
 
-// The picture of every other static path the seed names: one pixel, so each address answers.
+// The pictures of the seed's own addresses, drawn for this service (SVG, which the client's image
+// loader reads whatever the name ends in). Only these fixed paths name a file.
+QString ownPicture(const std::string &path) {
+    static const QHash<QString, QString> pictures{
+        {QStringLiteral("/static/icons/iplc.png"), QStringLiteral(":/devserver/pictures/iplc.svg")},
+        {QStringLiteral("/static/icons/card.png"), QStringLiteral(":/devserver/pictures/card.svg")},
+        {QStringLiteral("/pages/images/privilege-compare.png"),
+         QStringLiteral(":/devserver/pictures/privilege-compare.svg")},
+    };
+    return pictures.value(fromStd(path));
+}
+
+// The picture of any other static path: one pixel, so each address answers.
 void placeholderPicture(httplib::Response &res) {
     static const unsigned char png[] = {
         0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48,
@@ -348,7 +360,15 @@ void DevServer::Impl::routes() {
                     placeholderPicture(res);
                 });
     server->Get(R"(/(static|pages/images)/[A-Za-z0-9/_\-]+\.png)",
-                [](const httplib::Request &, httplib::Response &res) { placeholderPicture(res); });
+                [](const httplib::Request &req, httplib::Response &res) {
+                    QFile in(ownPicture(req.path));
+                    if (in.fileName().isEmpty() || !in.open(QIODevice::ReadOnly)) {
+                        placeholderPicture(res);
+                        return;
+                    }
+                    const QByteArray svg = in.readAll();
+                    res.set_content(svg.constData(), size_t(svg.size()), "image/svg+xml");
+                });
     server->Get(R"(/sub/([a-z0-9]{1,40})(/[a-z0-9]{1,8})?)",
                 [this](const httplib::Request &req, httplib::Response &res) {
                     const QString links = state.subscription(fromStd(req.matches[1]));

@@ -108,9 +108,13 @@ QJsonObject ServiceState::globalData(Account &account, const Call &call) {
     texts.insert(QStringLiteral("server_time"), timeText(nowSecs()));
     QJsonObject links = m_seed.value(QStringLiteral("page_link_data")).toObject();
     links.insert(QStringLiteral("api_alt"), m_options.apiUrl2.isEmpty() ? call.baseUrl : m_options.apiUrl2);
+    // Binding is offered to a temporary (device) account only: a real account has nothing to bind.
+    QJsonObject visible = m_seed.value(QStringLiteral("ui_visible_data")).toObject();
+    if (!account.isDevice)
+        visible.insert(QStringLiteral("mine_entry_account_bind"), false);
     QJsonObject data{
         {QStringLiteral("user_data"), m_accounts.userData(account, call)},
-        {QStringLiteral("ui_visible_data"), m_seed.value(QStringLiteral("ui_visible_data"))},
+        {QStringLiteral("ui_visible_data"), visible},
         {QStringLiteral("page_link_data"), links},
         {QStringLiteral("app_image_text_data"), texts},
         {QStringLiteral("enum_data"), m_seed.value(QStringLiteral("enum_data"))},

@@ -269,7 +269,8 @@ QCoro::Task<QVariantMap> Api::invokeRequest(QString method, QString path, Reques
     const QString message = Tools::getStringValue(result, {QStringLiteral("message")});
     log.log(QStringLiteral("完成: code=%1, message=%2").arg(code).arg(message));
     if (!message.isEmpty() && !(options.ignoreOkMessage && code == 0) &&
-        !(options.ignoreErrorMessage && code != 0))
+        !(options.ignoreErrorMessage && code != 0) &&
+        !(options.callerShowsMessage && options.callerShowsMessage(result)))
         toast(message, options.toastMessageDisplayMs);
     if (options.needReturnRaw)
         result.insert(QString::fromLatin1(rawResponseKey), text);

@@ -27,6 +27,8 @@ struct RequestOptions {
     /// The caller's own check of a decoded envelope: an answer it refuses ends like a body that is
     /// not a JSON object (the bad-body toast, a failure of the address, the bad-response map).
     std::function<bool(const QVariantMap &)> acceptAnswer{};
+    /// True for a decoded envelope whose message the caller shows itself (in a dialog): no toast.
+    std::function<bool(const QVariantMap &)> callerShowsMessage{};
 };
 
 /// The single road to the backend: builds a fresh client per request with the current base address

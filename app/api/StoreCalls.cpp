@@ -39,6 +39,8 @@ QCoro::Task<OrderResult> createOrder(Api &api, QVariant productId, QVariant paym
     RequestOptions options;
     options.params = QVariantMap{{QStringLiteral("product_id"), productId},
                                  {QStringLiteral("payment_method_id"), paymentMethodId}};
+    // A purchase from the balance tells its message in the success dialog, not twice.
+    options.callerShowsMessage = [](const QVariantMap &answer) { return readOrder(answer).balanceBought; };
     const QVariantMap result =
         co_await api.invokeRequest(QStringLiteral("POST"), QStringLiteral("/user/order/create"), options);
     co_return readOrder(result);

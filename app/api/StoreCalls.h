@@ -27,7 +27,8 @@ struct OrderResult {
     int payInMinutes = defaultPayInMinutes;
     QString qrEmbedName;
 };
-/// POST "/user/order/create"; the service's messages are toasts, a success message included.
+/// POST "/user/order/create"; the service's messages are toasts, a success message included,
+/// except the message of a purchase from the balance, which its success dialog shows.
 QCoro::Task<OrderResult> createOrder(Api &api, QVariant productId, QVariant paymentMethodId);
 /// Reads an order answer (the envelope or the bad-response map).
 OrderResult readOrder(const QVariantMap &result);

@@ -98,6 +98,10 @@ AppRoot::AppRoot(Platform platform, QObject *parent)
     m_myApp = std::make_unique<MyAppPage>(m_env, *m_adapt);
 
     Navigator *navigator = m_navigator.get();
+    // A dialog stays with the pages it was opened over: pages pushed later cover it.
+    DialogModel *dialogs = m_dialogs;
+    QObject::connect(navigator, &Navigator::changed, dialogs,
+                     [navigator, dialogs] { dialogs->setPageDepth(navigator->depth()); });
     m_trayMenu->openRoute = [navigator](const QString &path) { navigator->jump(path); };
 }
 

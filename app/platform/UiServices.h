@@ -2,6 +2,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <QUrl>
 #include <QVariantMap>
 
@@ -33,13 +35,20 @@ struct DialogSpec {
     QString noText;                  // empty: one button only
     QString okText = "确定";
     QString cancelText = "取消";
+    quint32 okColor = 0xFFF69D21;     // stock buttons: filled in these (ARGB), white labels
+    quint32 cancelColor = 0xFF858585;
     bool dismissOnTapOutside = false;
     bool dismissOnBackKey = false;
     Entry entry = Entry::scale;
+    /// Buttons (keys) that act without closing the dialog: a press runs `onStayingPress` with
+    /// its key and the dialog stays where it is (under a page the button opens, say).
+    QStringList staysOpenOn;
+    std::function<void(const QString &key)> onStayingPress;
 };
 
 /// Modal dialogs. `open` completes with the key of the pressed button
-/// ("yes", "no", "ok", "cancel", or a key the body component reports) or "" when dismissed.
+/// ("yes", "no", "ok", "cancel", or a key the body component reports) or "" when dismissed; a
+/// button the spec keeps open on reports through its `onStayingPress` instead.
 class DialogService {
 public:
     virtual ~DialogService() = default;

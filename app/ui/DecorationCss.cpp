@@ -17,4 +17,11 @@ InputDecoration input(const QString &hint) {
     return d;
 }
 
+CopyMenuLook copyMenu(bool dark) {
+    if (dark)
+        return {QColor::fromRgba(0xFF3C3C3C), QColor::fromRgba(0xFF5A5A5A), QColor(Qt::white),
+                QColor::fromRgba(0xFF4E4E4E)};
+    return {QColor::fromRgba(0xE6262626), QColor(Qt::transparent), QColor(Qt::white), QColor::fromRgba(0xFF444444)};
+}
+
 } // namespace DecorationCss

@@ -30,7 +30,18 @@ struct InputDecoration {
     InputBorder border(bool focused, bool error) const;
 };
 
+/// The small dark pop-up menu of a long press ("复制"), in one theme. On the dark theme it is a
+/// lighter grey with an outline, so it stands out from the dark pages and cards below it.
+struct CopyMenuLook {
+    QColor fill;
+    QColor border;
+    QColor text;
+    QColor pressed;
+    bool operator==(const CopyMenuLook &) const = default;
+};
+
 namespace DecorationCss {
 InputDecoration input(const QString &hint);
+CopyMenuLook copyMenu(bool dark);
 inline constexpr QRgb errorColor = 0xFFE50914;
 } // namespace DecorationCss

@@ -54,10 +54,14 @@ const QList<QByteArray> dialogRoles{"dialogId",
                                     "noBorder",
                                     "noLabel",
                                     "okText",
+                                    "okColor",
                                     "cancelText",
+                                    "cancelColor",
+                                    "stockLabel",
                                     "dismissOnTapOutside",
                                     "dismissOnBackKey",
-                                    "entry"};
+                                    "entry",
+                                    "covered"};
 } // namespace
 
 DialogModel::DialogModel(Clipboard *clipboard, ToastService *toast, QObject *parent)
@@ -75,7 +79,7 @@ QObject *DialogModel::dialogs() const {
 QCoro::Task<QString> DialogModel::open(DialogSpec spec) {
     const int id = m_nextId++;
     const auto outcome = std::make_shared<OneShot>();
-    m_open.push_back({id, std::move(spec), outcome});
+    m_open.push_back({id, std::move(spec), outcome, m_pageDepth});
     sync();
     auto key = outcome->wait();
     co_return (co_await key).toString();
@@ -87,7 +91,26 @@ void DialogModel::closeTop() {
 }
 
 void DialogModel::press(int id, const QString &key) {
+    auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Entry &e) { return e.id == id; });
+    if (it != m_open.end() && it->spec.onStayingPress && it->spec.staysOpenOn.contains(key)) {
+        // A copy: the call may open or close dialogs, which moves the entries.
+        const auto act = it->spec.onStayingPress;
+        act(key);
+        return;
+    }
     close(id, key);
+}
+
+void DialogModel::setPageDepth(int depth) {
+    if (depth == m_pageDepth)
+        return;
+    m_pageDepth = depth;
+    sync();
+}
+
+bool DialogModel::covered(int id) const {
+    auto it = std::find_if(m_open.begin(), m_open.end(), [id](const Entry &e) { return e.id == id; });
+    return it != m_open.end() && it->pageDepth < m_pageDepth;
 }
 
 void DialogModel::tapOutside(int id) {
@@ -97,7 +120,8 @@ void DialogModel::tapOutside(int id) {
 }
 
 bool DialogModel::backKey() {
-    if (m_open.empty())
+    // A dialog under a page leaves the key to that page.
+    if (m_open.empty() || covered(m_open.back().id))
         return false;
     if (m_open.back().spec.dismissOnBackKey)
         close(m_open.back().id, QString());
@@ -136,6 +160,7 @@ void DialogModel::sync() {
     for (const Entry &e : m_open) {
         QVariantMap row = StaticDialog::toMap(e.spec);
         row.insert("dialogId", e.id);
+        row.insert("covered", e.pageDepth < m_pageDepth);
         rows << row;
     }
     m_rows->setRows(rows);

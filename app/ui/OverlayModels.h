@@ -39,8 +39,10 @@ private:
 };
 
 /// The open modal dialogs, newest last. `open` completes with the key of the pressed button
-/// ("yes", "no", "ok", "cancel") or "" when dismissed; every press closes its dialog. The overlay
-/// renders `dialogs` and reports presses, taps outside and the back key.
+/// ("yes", "no", "ok", "cancel") or "" when dismissed; a press closes its dialog unless the spec
+/// keeps it open on that key. A dialog belongs to the page stack as it was when it opened: a page
+/// pushed later covers it (it is not drawn and leaves the back key to the page) until that page
+/// goes. The overlay renders `dialogs` and reports presses, taps outside and the back key.
 class DialogModel : public QObject, public DialogService {
     Q_OBJECT
     QML_ELEMENT
@@ -64,6 +66,10 @@ public:
     Q_INVOKABLE bool backKey();
     /// The long press menu's "复制": the dialog's copy content to the clipboard.
     Q_INVOKABLE void copyContent(int id);
+    /// How many pages the stack holds now (the root follows the navigator).
+    void setPageDepth(int depth);
+    /// Whether a page pushed after dialog `id` opened lies above it.
+    bool covered(int id) const;
 
     QObject *dialogs() const;
     /// The specs of the open dialogs, oldest first.
@@ -80,6 +86,7 @@ private:
         int id;
         DialogSpec spec;
         std::shared_ptr<OneShot> outcome;
+        int pageDepth; // the page stack's depth when it opened
     };
     void close(int id, const QString &key);
     void sync();
@@ -89,6 +96,7 @@ private:
     RowListModel *m_rows;
     std::vector<Entry> m_open;
     int m_nextId = 1;
+    int m_pageDepth = 0;
 };
 
 /// The modal loading indicator.

@@ -13,10 +13,6 @@
 
 namespace QrCode {
 
-namespace {
-constexpr int quietModules = 4;
-} // namespace
-
 Matrix encode(const QString &text, bool withMark) {
     if (text.isEmpty())
         return {};
@@ -37,26 +33,32 @@ Matrix encode(const QString &text, bool withMark) {
     return matrix;
 }
 
-QImage render(const QString &text, int side, const QImage &mark, double markFraction) {
+QImage render(const QString &text, int side, const QImage &mark, double markFraction, int quietModules) {
     const bool withMark = !mark.isNull();
     const Matrix matrix = encode(text, withMark);
-    const int modules = matrix.width + 2 * quietModules;
+    const int quiet = std::max(0, quietModules);
+    const int modules = matrix.width + 2 * quiet;
     if (matrix.width == 0 || side < modules)
         return {};
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
-    // Whole pixels per module keep every edge sharp; what is left over is shared by the margins.
+    // With a quiet zone every module takes the same whole pixels and what is left over widens the
+    // margins (readers like even modules). Without one the code must reach the edges: module i
+    // starts at the whole pixel nearest its share of the side, so edges stay sharp.
     const int scale = side / modules;
     const int origin = (side - matrix.width * scale) / 2;
+    const auto edge = [&](int i) {
+        return quiet > 0 ? origin + i * scale : int(std::lround(double(side) * i / matrix.width));
+    };
     QPainter painter(&image);
     for (int y = 0; y < matrix.width; ++y)
         for (int x = 0; x < matrix.width; ++x)
             if (matrix.isDark(x, y))
-                painter.fillRect(origin + x * scale, origin + y * scale, scale, scale, Qt::black);
+                painter.fillRect(QRect(QPoint(edge(x), edge(y)), QPoint(edge(x + 1) - 1, edge(y + 1) - 1)), Qt::black);
     if (withMark) {
         // Capped against the code itself, not the picture: a small code in a large picture keeps
         // its centre readable.
-        const int codeSide = matrix.width * scale;
+        const int codeSide = edge(matrix.width) - edge(0);
         const int markSide = int(std::min(std::lround(side * std::max(0.0, markFraction)),
                                           std::lround(codeSide * maxMarkFraction)));
         if (markSide > 0) {
@@ -130,6 +132,15 @@ void QrCodeItem::setMarkSize(double size) {
     update();
 }
 
+void QrCodeItem::setQuietZone(int modules) {
+    modules = std::max(0, modules);
+    if (modules == m_quietZone)
+        return;
+    m_quietZone = modules;
+    emit markChanged();
+    update();
+}
+
 void QrCodeItem::paint(QPainter *painter) {
     const double dpr = window() ? window()->effectiveDevicePixelRatio() : 1.0;
     const double logical = std::min(width(), height());
@@ -138,7 +149,7 @@ void QrCodeItem::paint(QPainter *painter) {
     if (side > 0 && !m_text.isEmpty()) {
         const double fraction = logical > 0 ? m_markSize / logical : 0;
         const QImage mark = m_mark.isEmpty() ? QImage() : QrCode::loadMark(m_mark, int(std::lround(m_markSize * dpr)));
-        image = QrCode::render(m_text, side, mark, fraction);
+        image = QrCode::render(m_text, side, mark, fraction, m_quietZone);
     }
     if (image.isNull())
         return;

@@ -27,11 +27,18 @@ Matrix encode(const QString &text, bool withMark);
 /// restores, from the smallest code on.
 inline constexpr double maxMarkFraction = 0.2;
 
-/// The code of `text` drawn on a white square of `side` pixels, with the quiet zone of four modules
-/// the standard asks for, and `mark` (when not null) centred on a white pad, `markFraction` of the
-/// picture's side but at most `maxMarkFraction` of the code's. A null image when nothing can be encoded or `side` is too small
-/// to give each module a pixel.
-QImage render(const QString &text, int side, const QImage &mark = {}, double markFraction = maxMarkFraction);
+/// The quiet zone the standard asks for around a code, in modules.
+inline constexpr int standardQuietModules = 4;
+
+/// The code of `text` drawn on a white square of `side` pixels, with a quiet zone of
+/// `quietModules` modules (0 where the code sits in a white box of its own), and `mark` (when not
+/// null) centred on a white pad, `markFraction` of the picture's side but at most
+/// `maxMarkFraction` of the code's. With a quiet zone the modules are whole pixels each and what is
+/// left over widens the margin; without one they share the whole side, each edge on a whole pixel
+/// (modules differ by a pixel at most, nothing is blurred). A null image when nothing can be
+/// encoded or `side` is too small to give each module a pixel.
+QImage render(const QString &text, int side, const QImage &mark = {}, double markFraction = maxMarkFraction,
+              int quietModules = standardQuietModules);
 
 /// A picture for the mark from a built-in resource ("qrc:/…" or ":/…") or a local file, SVG drawn
 /// at `side` pixels; null for any other address (marks never come from the network) or a
@@ -42,7 +49,8 @@ QImage loadMark(const QUrl &source, int side);
 
 /// `QrCode { text: …; mark: "qrc:/…"; markSize: 24 }`: the code of `text`, filling the item (a
 /// square; the shorter side counts), with the mark of `markSize` logical pixels in its centre.
-/// Nothing is drawn for an empty text.
+/// `quietZone` is the white margin in modules (the standard four by default; 0 when a white box
+/// around the item gives the margin). Nothing is drawn for an empty text.
 class QrCodeItem : public QQuickPaintedItem {
     Q_OBJECT
     QML_NAMED_ELEMENT(QrCode)
@@ -50,6 +58,7 @@ class QrCodeItem : public QQuickPaintedItem {
     Q_PROPERTY(QUrl mark READ mark WRITE setMark NOTIFY markChanged)
     Q_PROPERTY(double markSize READ markSize WRITE setMarkSize NOTIFY markChanged)
     Q_PROPERTY(bool valid READ isValid NOTIFY textChanged)
+    Q_PROPERTY(int quietZone READ quietZone WRITE setQuietZone NOTIFY markChanged)
 public:
     explicit QrCodeItem(QQuickItem *parent = nullptr);
 
@@ -59,6 +68,8 @@ public:
     void setMark(const QUrl &mark);
     double markSize() const { return m_markSize; }
     void setMarkSize(double size);
+    int quietZone() const { return m_quietZone; }
+    void setQuietZone(int modules);
     /// Whether the text makes a code (false for an empty text or one too long for any code).
     bool isValid() const { return m_valid; }
 
@@ -72,5 +83,6 @@ private:
     QString m_text;
     QUrl m_mark;
     double m_markSize = 24;
+    int m_quietZone = QrCode::standardQuietModules;
     bool m_valid = false;
 };

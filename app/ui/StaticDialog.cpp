@@ -109,6 +109,21 @@ QColor stockColor(DialogSpec::Header h) {
 
 } // namespace
 
+QString keepTogether(const QString &text) {
+    // U+2060 WORD JOINER: no line break on either side of it, and it draws nothing.
+    static const QChar joiner(0x2060);
+    QString out;
+    out.reserve(text.size() + 4);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if ((c == QLatin1Char('~') || c == QChar(0xFF5E)) && i > 0 && !text.at(i - 1).isSpace() &&
+            text.at(i - 1) != joiner)
+            out += joiner;
+        out += c;
+    }
+    return out;
+}
+
 QVariantMap toMap(const DialogSpec &spec) {
     const GradientStyle head = headGradient(spec.headerStyle);
     const GradientStyle yes = StaticWidget::gradientStyle(spec.yesStyle);
@@ -120,7 +135,7 @@ QVariantMap toMap(const DialogSpec &spec) {
         {"headerTo", head.to},
         {"stockColor", stockColor(spec.header)},
         {"title", Tools::cutText(spec.title, titleMaxChars)},
-        {"body", Tools::cutText(spec.body, bodyMaxChars)},
+        {"body", keepTogether(Tools::cutText(spec.body, bodyMaxChars))},
         {"bodyFontSize", spec.bodyFontSize},
         {"copyContent", spec.longPressCopyContent},
         {"bodyComponent", spec.bodyComponent},
@@ -135,7 +150,10 @@ QVariantMap toMap(const DialogSpec &spec) {
         {"noBorder", no.border},
         {"noLabel", no.label},
         {"okText", spec.okText},
+        {"okColor", QColor::fromRgba(spec.okColor)},
         {"cancelText", spec.cancelText},
+        {"cancelColor", QColor::fromRgba(spec.cancelColor)},
+        {"stockLabel", QColor(Qt::white)},
         {"dismissOnTapOutside", spec.dismissOnTapOutside},
         {"dismissOnBackKey", spec.dismissOnBackKey},
         {"entry", entryName(spec.entry)},

@@ -32,6 +32,10 @@ GradientStyle headGradient(const QString &style);
 inline constexpr qsizetype titleMaxChars = 100;
 inline constexpr qsizetype bodyMaxChars = 1000;
 
+/// `text` as a dialog shows it: a tilde ("~" or "～") is kept on the line of the word before it,
+/// so a wrapped text never starts a line with it alone.
+QString keepTogether(const QString &text);
+
 /// A `DialogSpec` as the overlay reads it, its title and body cut to the limits above.
 QVariantMap toMap(const DialogSpec &spec);
 

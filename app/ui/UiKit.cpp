@@ -155,6 +155,11 @@ QVariantMap UiKit::inputBorder(bool focused, bool error) const {
     return {{"color", b.color}, {"width", b.width}};
 }
 
+QVariantMap UiKit::copyMenu(bool dark) const {
+    const CopyMenuLook look = DecorationCss::copyMenu(dark);
+    return {{"fill", look.fill}, {"border", look.border}, {"text", look.text}, {"pressed", look.pressed}};
+}
+
 QString UiKit::tapOrClick() const {
     return IntlText::tapOrClick();
 }

@@ -67,6 +67,8 @@ public:
     /// {color, width}
     Q_INVOKABLE QVariantMap inputBorder(bool focused, bool error) const;
     Q_INVOKABLE QString tapOrClick() const;
+    /// {fill, border, text, pressed}: the long press menu in the theme (`dark` passed so bindings follow)
+    Q_INVOKABLE QVariantMap copyMenu(bool dark) const;
 
 private:
     ThemeManager *m_theme;

@@ -66,13 +66,18 @@ QCoro::Task<QString> FakeDialogs::open(DialogSpec spec) {
         co_return key;
     }
     QString answer;
-    co_await parked([this, &answer](std::coroutine_handle<> h) { m_waiting.push_back({h, &answer}); });
+    co_await parked([this, &answer, &spec](std::coroutine_handle<> h) { m_waiting.push_back({h, &answer, spec}); });
     co_return answer;
 }
 
 void FakeDialogs::press(const QString &key) {
     if (m_waiting.empty())
         return;
+    if (m_waiting.front().spec.onStayingPress && m_waiting.front().spec.staysOpenOn.contains(key)) {
+        const auto act = m_waiting.front().spec.onStayingPress;
+        act(key);
+        return;
+    }
     const Waiting w = m_waiting.front();
     m_waiting.pop_front();
     *w.answer = key;

@@ -143,7 +143,8 @@ public:
     QCoro::Task<QString> open(DialogSpec spec) override;
     void closeTop() override { press(QString()); }
     int openCount() const override { return static_cast<int>(m_waiting.size()); }
-    /// Answers the oldest waiting dialog.
+    /// Answers the oldest waiting dialog (or, for a key its spec stays open on, runs its
+    /// `onStayingPress` and leaves it waiting).
     void press(const QString &key);
     QList<DialogSpec> shown;
     std::deque<QString> autoPress; // answered at once, in order
@@ -152,6 +153,7 @@ private:
     struct Waiting {
         std::coroutine_handle<> handle;
         QString *answer;
+        DialogSpec spec;
     };
     std::deque<Waiting> m_waiting;
 };

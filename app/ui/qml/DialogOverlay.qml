@@ -28,9 +28,15 @@ Item {
             required property string yesStyle
             required property string noText
             required property string okText
+            required property color okColor
             required property string cancelText
+            required property color cancelColor
+            required property color stockLabel
             required property string entry
+            required property bool covered
 
+            // Under a page pushed after it opened: not drawn until that page goes.
+            visible: !covered
             width: overlay.width
             height: overlay.height
             property real shown: 0
@@ -155,18 +161,21 @@ Item {
                         width: parent.width
                         spacing: 12
                         bottomPadding: 5
-                        GradientActionButton {
+                        StockButton {
+                            objectName: "dialogCancelButton"
                             visible: layer.cancelText !== ""
                             width: (parent.width - parent.spacing) / 2
-                            height: 42
                             text: layer.cancelText
-                            gradientStyle: "WHITE_OUTLINE"
+                            fill: layer.cancelColor
+                            label: layer.stockLabel
                             onClicked: Ui.dialogs.press(layer.dialogId, "cancel")
                         }
-                        GradientActionButton {
+                        StockButton {
+                            objectName: "dialogOkButton"
                             width: layer.cancelText !== "" ? (parent.width - parent.spacing) / 2 : parent.width
-                            height: 42
                             text: layer.okText
+                            fill: layer.okColor
+                            label: layer.stockLabel
                             onClicked: Ui.dialogs.press(layer.dialogId, "ok")
                         }
                     }

@@ -11,6 +11,7 @@ Item {
     property bool isLoading: false
     property bool hasAction: true
     property string iconPrefix
+    property url image         // a picture before the label, 20 high
     signal clicked()
 
     readonly property var look: Ui.actionButton(hasAction, isLoading)
@@ -43,6 +44,17 @@ Item {
         anchors.centerIn: parent
         spacing: 2
         visible: !root.look.spinner
+        Image {
+            objectName: "buttonImage"
+            visible: root.image.toString() !== ""
+            source: root.image
+            height: 20
+            width: implicitWidth * height / Math.max(1, implicitHeight)
+            sourceSize.height: 40
+            fillMode: Image.PreserveAspectFit
+            anchors.verticalCenter: label.verticalCenter
+        }
+        Item { visible: root.image.toString() !== ""; width: 6; height: 1 }
         Icon {
             visible: root.iconPrefix !== ""
             name: root.iconPrefix

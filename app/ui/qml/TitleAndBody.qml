@@ -66,23 +66,8 @@ Item {
         Accessible.onPressAction: root.copyRequested()
         onPressAndHold: mouse => copyMenu.popup(mouse.x, mouse.y)
     }
-    Menu {
+    CopyMenu {
         id: copyMenu
-        padding: 2
-        background: Rectangle {
-            implicitWidth: 72
-            color: "#333333"
-            radius: 6
-        }
-        MenuItem {
-            contentItem: Text {
-                text: "复制"
-                color: "white"
-                font.pixelSize: 14
-                horizontalAlignment: Text.AlignHCenter
-            }
-            background: Rectangle { color: parent.highlighted ? "#444444" : "transparent"; radius: 4 }
-            onTriggered: root.copyRequested()
-        }
+        onCopied: root.copyRequested()
     }
 }

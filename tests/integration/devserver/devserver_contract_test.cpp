@@ -186,6 +186,10 @@ TEST_P(Contract, RegisterLoginResetAndChangePassword) {
     EXPECT_EQ(reg.user().value("email").toString(), email);
     EXPECT_TRUE(reg.user().value("password_raw").toString().isEmpty());
     EXPECT_TRUE(reg.data().contains("node_group_list"));
+    // A real account is not offered to bind the device again; the other switches stay.
+    const QJsonObject realVisible = reg.data().value("ui_visible_data").toObject();
+    EXPECT_FALSE(realVisible.value("mine_entry_account_bind").toBool(true));
+    EXPECT_TRUE(realVisible.value("mine_change_password").toBool());
     EXPECT_EQ(registerAccount(w, email, "secret123").code(), 50003);
     EXPECT_TRUE(check().data().value("is_registed").toBool());
 

@@ -5,6 +5,8 @@
 #include "common/Encrypt.h"
 
 #include <QFile>
+#include <QImage>
+#include <QSet>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -301,6 +303,35 @@ TEST_F(Transport, StaticPicturesServeRealFlagsAndAPlaceholderElsewhere) {
     }
     // Nothing outside the flag folder is reachable through the flag path.
     EXPECT_EQ(http->Get("/static/flags/../../etc/passwd.png")->body.find("root:"), std::string::npos);
+}
+
+// The pictures the seed names for the IPLC privilege, the bank card method and the comparison
+// page are pictures of the service's own, decoded as the client decodes them: real sizes and
+// drawings, not the one red pixel.
+TEST_F(Transport, TheSeedsOwnPicturesAreDrawings) {
+    const struct {
+        const char *path;
+        QSize atLeast;
+    } cases[] = {
+        {"/static/icons/iplc.png", {48, 48}},
+        {"/static/icons/card.png", {48, 48}},
+        {"/pages/images/privilege-compare.png", {600, 300}},
+    };
+    for (const auto &c : cases) {
+        auto res = http->Get(c.path);
+        ASSERT_TRUE(res) << c.path;
+        EXPECT_EQ(res->status, 200) << c.path;
+        EXPECT_EQ(res->get_header_value("Content-Type"), "image/svg+xml") << c.path;
+        const QImage image = QImage::fromData(QByteArray::fromStdString(res->body));
+        ASSERT_FALSE(image.isNull()) << c.path;
+        EXPECT_GE(image.width(), c.atLeast.width()) << c.path;
+        EXPECT_GE(image.height(), c.atLeast.height()) << c.path;
+        QSet<QRgb> colours;
+        for (int y = 0; y < image.height(); y += 4)
+            for (int x = 0; x < image.width(); x += 4)
+                colours.insert(image.pixel(x, y));
+        EXPECT_GE(colours.size(), 4) << c.path;
+    }
 }
 
 TEST_F(Transport, StopEndsAPendingDelay) {

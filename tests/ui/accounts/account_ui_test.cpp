@@ -140,6 +140,8 @@ TEST_P(AccountUi, RegisterFromTheUserTabAndEveryIdentifierLook) {
     click(named("tabButton1"));
     ASSERT_TRUE(waitUntil([&] { return named("menu_/user/account/switch") != nullptr; }, kWaitMs));
     settle();
+    // The device's temporary account is offered a bind.
+    EXPECT_NE(named("menu_/user/account/bind"), nullptr);
     // The row may lie below the fold of the user tab.
     if (QuickItems::reveal(named("menu_/user/account/switch")))
         settle();
@@ -188,6 +190,9 @@ TEST_P(AccountUi, RegisterFromTheUserTabAndEveryIdentifierLook) {
     QQuickItem *title = named("userInfoEmail");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->property("text").toString(), "fresh.user@example.com");
+    // A real account: "账号绑定 当前为临时账号" is gone.
+    ASSERT_TRUE(waitUntil([&] { return named("menu_/user/account/bind") == nullptr; }, kWaitMs));
+    settle();
     shoot("06-user-card-after-switch");
 
     // The same address again: registered.
@@ -258,10 +263,10 @@ TEST_P(AccountUi, FaqTabsPanelsAndCopy) {
     QTest::mousePress(&view, Qt::LeftButton, {}, at);
     QTest::qWait(1000);
     QTest::mouseRelease(&view, Qt::LeftButton, {}, at);
-    ASSERT_TRUE(waitUntil([&] { return named("faqCopyItem") != nullptr; }, kWaitMs));
+    ASSERT_TRUE(waitUntil([&] { return named("copyMenuItem") != nullptr; }, kWaitMs));
     settle();
     shoot("12-faq-copy-menu");
-    click(named("faqCopyItem"));
+    click(named("copyMenuItem"));
     ASSERT_TRUE(waitUntil([&] { return !fakes.clipboard.text.isEmpty(); }, kWaitMs));
     EXPECT_EQ(fakes.clipboard.text, answer->property("text").toString());
     nav()->back();

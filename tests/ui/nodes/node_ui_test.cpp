@@ -4,6 +4,7 @@
 // pull-to-refresh header driven with the mouse.
 
 #include "DevServer.h"
+#include "api/Api.h"
 #include "api/CloudApi.h"
 #include "data/Global.h"
 #include "proxy/ProxyService.h"
@@ -26,6 +27,8 @@
 #include "widgets/node/home/group/item/ItemAction.h"
 
 #include <QJSValue>
+#include <QFont>
+#include <QTextLayout>
 #include <QQuickItem>
 #include <QQuickView>
 #include <QTest>
@@ -243,6 +246,41 @@ TEST_P(NodeUi, ListDialogsSettingsAndSubscription) {
     auto toSubscribe = nav()->jump("/node/settings/subscribe");
     ASSERT_TRUE(waitForPath("/node/settings/subscribe"));
     shoot("08-subscribe");
+}
+
+// A check-in that won nothing: its message ends in "~", which stays with the words before it when
+// the body wraps, at the smallest and the largest window.
+TEST_P(NodeUi, ANotWonCheckInKeepsItsTildeOnItsLastWordsLine) {
+    ASSERT_TRUE(openNodeList());
+    server->setAccountFlag(root->env().api->deviceId, QStringLiteral("checkin_lose"), true);
+    nodePage()->dispatch(DailyCheckInActionCreator::pressDailyCheckIn());
+    ASSERT_TRUE(waitDialogs(1));
+    dialogs()->press(dialogs()->topId(), "yes");
+    ASSERT_TRUE(waitUntil(
+        [&] { return dialogs()->openCount() == 1 && dialogs()->openSpecs().last().title == "签到成功！"; },
+        kWaitMs));
+    const QString message = dialogs()->openSpecs().last().body;
+    ASSERT_TRUE(message.contains("没获得") && message.endsWith("~")) << message.toStdString();
+    for (const QSize size : {QSize(480, 650), QSize(672, 1000)}) {
+        view.resize(size);
+        settle();
+        QQuickItem *body = QuickItems::find(view.contentItem(), [&](QQuickItem *i) {
+            return i->inherits("QQuickText") && i->property("text").toString() == StaticDialog::keepTogether(message);
+        });
+        ASSERT_TRUE(body && shownOnScreen(body));
+        // Laid out as the item lays it out: no line of the body starts with the tilde.
+        QTextLayout layout(body->property("text").toString(), body->property("font").value<QFont>());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(body->width());
+        layout.endLayout();
+        for (int i = 1; i < layout.lineCount(); ++i)
+            EXPECT_NE(layout.text().at(layout.lineAt(i).textStart()), QLatin1Char('~'));
+        shoot(QStringLiteral("09-checkin-not-won-%1x%2").arg(size.width()).arg(size.height()));
+    }
 }
 
 TEST_P(NodeUi, PullToRefreshShowsItsStatesThenGetsOutOfTheWay) {

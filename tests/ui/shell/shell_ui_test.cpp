@@ -277,11 +277,26 @@ TEST_P(ShellUi, AFailedConnectAndTheWayBackKeepOneScaffoldAndAnHonestButton) {
     run.click(run.find("dialogYesButton"));
     ASSERT_TRUE(run.waitForPath("/product/home"));
     run.settle();
+    // The dialog stays under the store: still open, not drawn over it, and the store's own
+    // button takes the user back.
+    ASSERT_EQ(dialogs->openCount(), 1);
+    EXPECT_TRUE(dialogs->covered(dialogs->topId()));
+    QQuickItem *card = run.find("dialogCard");
+    EXPECT_TRUE(card == nullptr || !card->isVisible());
+    run.shoot("11b-store-above-the-traffic-dialog", dark());
     run.click(run.find("backButton"));
     ASSERT_TRUE(run.waitForPath("/home/scaffold"));
     EXPECT_EQ(run.nav()->paths(), QStringList{"/home/scaffold"});
     EXPECT_EQ(run.nav()->top(), scaffold) << "the scaffold of the start, not a second one";
-    EXPECT_EQ(dialogs->openCount(), 0) << "no second start-up dialog";
+    // Back on the scaffold the same dialog shows again, and no second one came.
+    ASSERT_EQ(dialogs->openCount(), 1);
+    EXPECT_FALSE(dialogs->covered(dialogs->topId()));
+    card = run.find("dialogCard");
+    EXPECT_TRUE(card && card->isVisible());
+    run.shoot("11c-the-traffic-dialog-again", dark());
+    dialogs->press(dialogs->topId(), QString());
+    ASSERT_TRUE(waitUntil([&] { return dialogs->openCount() == 0; }, kWaitMs));
+    run.settle();
     run.shoot("12-back-from-the-store-button", dark());
 
     const QVariantMap usable = firstUsableNode(run.global()->nodeGroupList());

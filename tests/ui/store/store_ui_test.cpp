@@ -190,6 +190,9 @@ TEST_P(StoreUi, BuyInTheBrowserAndByQrPayOnTheServicePageAndSeeTheNewPlanTime) {
     ASSERT_TRUE(waitUntil([&] { return dialogTitled("支付成功！"); }, kWaitMs));
     EXPECT_EQ(dialogs()->openSpecs().last().body, "已使用余额支付，获得30天VIP");
     settle();
+    // The message once, in the dialog; no toast says it again.
+    EXPECT_FALSE(ui->root->uiKit()->toast()->isVisible() &&
+                 ui->root->uiKit()->toast()->text() == "已使用余额支付，获得30天VIP");
     shoot("07-balance-paid");
     pressTop("yes"); // "返回" closes the store
     ASSERT_TRUE(waitForPath("/home/scaffold"));
@@ -232,6 +235,12 @@ TEST_P(StoreUi, PrivilegesComparisonPaymentsAndRedemptionCodes) {
     click("privilegeCompare");
     ASSERT_TRUE(waitForPath("/product/compare"));
     ASSERT_NE(named("comparePreferText"), nullptr);
+    // The service's comparison picture, loaded: a drawing, not a pixel.
+    QQuickItem *picture = named("compareImage");
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == 1; }, kWaitMs)); // Image.Ready
+    EXPECT_GT(picture->implicitWidth(), 100);
+    settle();
     shoot("11-compare");
     nav()->back();
     ASSERT_TRUE(waitForPath("/product/home"));
@@ -240,7 +249,8 @@ TEST_P(StoreUi, PrivilegesComparisonPaymentsAndRedemptionCodes) {
     click("userInfoButton");
     ASSERT_TRUE(waitUntil([&] { return dialogTitled("使用兑换码"); }, kWaitMs));
     settle();
-    EXPECT_EQ(textOf("redeemCodeError"), "请输入兑换码");
+    // Nothing typed yet: no message and no red border.
+    EXPECT_EQ(named("redeemCodeError"), nullptr);
     shoot("12-redeem-empty");
     QQuickItem *input = named("redeemCodeInput");
     ASSERT_NE(input, nullptr);

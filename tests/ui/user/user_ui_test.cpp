@@ -10,12 +10,14 @@
 #include "support/QuickItems.h"
 #include "support/TestService.h"
 #include "ui/OverlayModels.h"
+#include "widgets/user/device_management/DeviceManagementPage.h"
 #include "widgets/user/feedback/FeedbackPage.h"
 
 #include <QImage>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -52,6 +54,17 @@ struct UserUi : ::testing::TestWithParam<bool> {
         const QString error = ui->shoot(file);
         EXPECT_TRUE(error.isEmpty()) << error.toStdString();
         return file;
+    }
+    /// Saves the screen as it stands at 480×650 and 672×1000, then gives the window its size back.
+    void shootAtTheSmallestAndLargestWindow(const QString &name) {
+        const QSize before = ui->view.size();
+        for (const QSize size : {QSize(480, 650), QSize(672, 1000)}) {
+            ui->view.resize(size);
+            settle();
+            shoot(QStringLiteral("%1-%2x%3").arg(name).arg(size.width()).arg(size.height()));
+        }
+        ui->view.resize(before);
+        settle();
     }
     /// What a QR decoder (zbarimg) reads from a saved screen; empty when it finds no code.
     static QString decode(const QString &file) {
@@ -121,6 +134,44 @@ TEST_P(UserUi, ReadingAMessageLowersTheBellByOne) {
     settle();
     shoot("04-messages-one-read");
 
+    // A long press on the opened message offers the program's one copy menu.
+    QQuickItem *row = named("message_0");
+    ASSERT_NE(row, nullptr);
+    const QPoint at = row->mapToScene(QPointF(row->width() / 2, row->height() * 0.7)).toPoint();
+    QTest::mousePress(&ui->view, Qt::LeftButton, {}, at);
+    QTest::qWait(1000);
+    QTest::mouseRelease(&ui->view, Qt::LeftButton, {}, at);
+    ASSERT_TRUE(waitUntil([&] { return named("copyMenuItem") != nullptr; }, kWaitMs));
+    settle();
+    // Where the finger is, not in a corner of the window.
+    const QPointF menuAt = named("copyMenuItem")->mapToScene(QPointF(0, 0));
+    EXPECT_LT(std::abs(menuAt.y() - at.y()), 80) << menuAt.y() << " vs " << at.y();
+    shoot("04a-message-copy-menu");
+    click(named("copyMenuItem"));
+    ASSERT_TRUE(waitUntil([&] { return !ui->fakes.clipboard.text.isEmpty(); }, kWaitMs));
+    settle();
+
+    // "全部已读" asks first: the orange "是的" and the grey "取消", both labelled in white.
+    click(named("allReadButton"));
+    ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
+    settle();
+    const struct {
+        const char *name;
+        QColor fill;
+    } buttons[] = {{"dialogOkButton", QColor("#F69D21")}, {"dialogCancelButton", QColor("#858585")}};
+    for (const auto &b : buttons) {
+        QQuickItem *button = named(b.name);
+        ASSERT_NE(button, nullptr) << b.name;
+        EXPECT_EQ(button->property("color").value<QColor>(), b.fill) << b.name;
+        QQuickItem *label = QuickItems::find(button, [](QQuickItem *i) { return i->inherits("QQuickText"); });
+        ASSERT_NE(label, nullptr) << b.name;
+        EXPECT_EQ(label->property("color").value<QColor>(), QColor(Qt::white)) << b.name;
+    }
+    shoot("04b-all-read-question");
+    shootAtTheSmallestAndLargestWindow("04b-all-read-question");
+    closeDialog("cancel");
+    EXPECT_EQ(unread(), before - 1);
+
     nav()->back();
     ASSERT_TRUE(waitForPath("/home/scaffold"));
     EXPECT_EQ(textOf("badgeText"), QString::number(before - 1));
@@ -148,6 +199,10 @@ TEST_P(UserUi, RecordsDevicesAndTheDialogs) {
 
     clickRow("menu_/user/device-management");
     ASSERT_TRUE(waitForPath("/user/device-management"));
+    // The app bar with its way back, and where devices are managed.
+    EXPECT_NE(named("backButton"), nullptr);
+    EXPECT_EQ(textOf("deviceNote"), DeviceManagementLook::note());
+    EXPECT_TRUE(textOf("deviceNote").contains("解绑其他设备"));
     shoot("07-device-management");
     nav()->back();
     ASSERT_TRUE(waitForPath("/home/scaffold"));
@@ -158,11 +213,37 @@ TEST_P(UserUi, RecordsDevicesAndTheDialogs) {
     click(named("copyInviteButton"));
     ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
     settle();
+    // The copied text in its grey box, and the WeChat button with its picture.
+    const QString copied = ui->root->env().session->value().imageTexts.value("invite_link_text").toString();
+    EXPECT_EQ(textOf("inviteCopiedText"), copied);
+    QQuickItem *wechat = named("wechatButton");
+    ASSERT_NE(wechat, nullptr);
+    QQuickItem *picture = QuickItems::find(wechat, [](QQuickItem *i) { return i->objectName() == "buttonImage"; });
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return picture->property("status").toInt() == 1; }, kWaitMs)); // Image.Ready
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->height(), 20);
     shoot("08-invite-copied");
+    shootAtTheSmallestAndLargestWindow("08-invite-copied");
+    // "去微信粘贴给好友" opens WeChat and leaves the dialog open.
+    click(wechat);
+    ASSERT_TRUE(waitUntil([&] { return ui->fakes.urlOpener.opened.contains("weixin://"); }, kWaitMs));
+    settle();
+    EXPECT_EQ(dialogs()->openCount(), 1);
     closeDialog("");
-    // The poster's code reads back as the invitation link.
-    EXPECT_EQ(decode(shoot("09-invite")),
+    // The poster's code reads back as the invitation link, and fills its 100 px box: its
+    // finder patterns reach the box's corners.
+    const QString poster = shoot("09-invite");
+    EXPECT_EQ(decode(poster),
               ui->root->env().session->value().imageTexts.value("invite_link_raw_text").toString());
+    QQuickItem *qr = named("inviteQr");
+    ASSERT_NE(qr, nullptr);
+    const QRect box = qr->mapRectToScene(QRectF(0, 0, qr->width(), qr->height())).toAlignedRect();
+    EXPECT_EQ(box.size(), QSize(100, 100));
+    const QImage shot(poster);
+    for (const QPoint corner : {box.topLeft() + QPoint(1, 1), box.topRight() + QPoint(-1, 1),
+                                box.bottomLeft() + QPoint(1, -1)})
+        EXPECT_LT(qGray(shot.pixel(corner)), 64) << corner.x() << "," << corner.y();
     nav()->back();
     ASSERT_TRUE(waitForPath("/home/scaffold"));
 
@@ -256,6 +337,7 @@ TEST_P(UserUi, TheScreensFitTheSmallestAndTheLargestWindow) {
                    {"/user/flow-records", "flow-records"},
                    {"/user/feedback", "feedback"},
                    {"/user/invite", "invite"},
+                   {"/user/device-management", "device-management"},
                    {"/product/home", "store"},
                    {"/product/compare", "compare"}};
     for (const QSize size : {QSize(480, 650), QSize(672, 1120)}) {

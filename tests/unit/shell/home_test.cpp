@@ -379,7 +379,12 @@ TEST(Checker, ReasonsAndTheInvalidNodeDialog) {
     EXPECT_EQ(flow.spec.yesText, "购买流量包");
     EXPECT_EQ(flow.jumpTo, "/product/home?from=connect_failed&reason_type=flow_exhaust");
     EXPECT_FALSE(flow.updateOnReturn);
+    // The traffic pack's store opens above the dialog, which stays.
+    EXPECT_TRUE(flow.staysUnderStore);
+    EXPECT_EQ(flow.spec.staysOpenOn, QStringList{"yes"});
     const auto level = dialogFor("BAN_LOW_LEVEL", shown);
+    EXPECT_FALSE(level.staysUnderStore);
+    EXPECT_TRUE(level.spec.staysOpenOn.isEmpty());
     EXPECT_EQ(level.spec.yesText, "立即升级");
     EXPECT_EQ(level.jumpTo, "/product/home?from=connect_failed&reason_type=vip_time");
     EXPECT_TRUE(level.updateOnReturn);

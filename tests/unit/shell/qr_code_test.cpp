@@ -5,6 +5,7 @@
 #include "ui/QrCode.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QQmlComponent>
@@ -71,6 +72,27 @@ TEST(QrCode, TheMarkIsCentredAndCappedAtAFifthOfTheCode) {
     EXPECT_EQ(image.pixelColor(100 + 13, 100), QColor(Qt::red));
     EXPECT_NE(image.pixelColor(100 + 16, 100), QColor(Qt::red)); // 30 px wide at most
     EXPECT_FALSE(decode(image).isEmpty());
+}
+
+// Without a quiet zone (the invite poster's code sits in a white box of its own) the modules fill
+// the whole side, at any side, and the code still reads once a margin surrounds it.
+TEST(QrCode, WithoutAQuietZoneTheCodeFillsItsSquare) {
+    const QImage mark = QrCode::loadMark(logoMark, 14);
+    const QString link = QStringLiteral("http://127.0.0.1:38125/r");
+    for (const int side : {100, 101, 117, 150}) {
+        const QImage image = QrCode::render(link, side, mark, 14.0 / side, 0);
+        ASSERT_FALSE(image.isNull()) << side;
+        // The three finder patterns touch the corners: dark at the very edges.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1)})
+            EXPECT_EQ(image.pixelColor(corner), QColor(Qt::black)) << side << " " << corner.x() << "," << corner.y();
+        QImage framed(side + 40, side + 40, QImage::Format_ARGB32);
+        framed.fill(Qt::white);
+        QPainter(&framed).drawImage(20, 20, image);
+        EXPECT_EQ(decode(framed.scaled(framed.size() * 2)), link) << side;
+    }
+    // The standard zone leaves four modules of white around the code.
+    const QImage standard = QrCode::render(link, 100, mark, 0.14);
+    EXPECT_EQ(standard.pixelColor(0, 0), QColor(Qt::white));
 }
 
 TEST(QrCode, NothingIsDrawnForWhatCannotBeEncodedOrShown) {

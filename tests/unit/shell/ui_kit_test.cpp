@@ -19,6 +19,8 @@
 
 #include <QCoroTask>
 #include <QDirIterator>
+#include <QFont>
+#include <QTextLayout>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -319,6 +321,43 @@ TEST(Overlays, DialogCompletesWithThePressedButton) {
     EXPECT_EQ(QCoro::waitFor(std::move(under)), "yes");
 }
 
+// A dialog belongs to the pages it opened over: a page pushed later covers it and takes the back
+// key; a button the spec stays open on acts without closing it.
+TEST(Overlays, ADialogUnderALaterPageAndAButtonThatKeepsItOpen) {
+    DialogModel dialogs(nullptr, nullptr);
+    dialogs.setPageDepth(1);
+    DialogSpec spec;
+    spec.dismissOnBackKey = true;
+    spec.staysOpenOn = {"yes"};
+    QStringList acted;
+    spec.onStayingPress = [&](const QString &key) { acted << key; };
+    QCoro::Task<QString> outcome = dialogs.open(spec);
+    const int id = dialogs.topId();
+
+    dialogs.press(id, "yes");
+    EXPECT_EQ(acted, QStringList{"yes"});
+    EXPECT_EQ(dialogs.openCount(), 1);
+    EXPECT_FALSE(dialogs.covered(id));
+
+    dialogs.setPageDepth(2); // the page the button opened
+    EXPECT_TRUE(dialogs.covered(id));
+    EXPECT_FALSE(dialogs.backKey()) << "the page on top takes the key";
+    EXPECT_EQ(dialogs.openCount(), 1);
+
+    dialogs.setPageDepth(1); // that page went: the dialog is back, and the key is its own
+    EXPECT_FALSE(dialogs.covered(id));
+    EXPECT_TRUE(dialogs.backKey());
+    ASSERT_TRUE(waitUntil([&] { return outcome.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(std::move(outcome)), "");
+
+    // Any other button closes as always.
+    QCoro::Task<QString> other = dialogs.open(spec);
+    dialogs.press(dialogs.topId(), "no");
+    ASSERT_TRUE(waitUntil([&] { return other.isReady(); }));
+    EXPECT_EQ(QCoro::waitFor(std::move(other)), "no");
+    EXPECT_EQ(acted, QStringList{"yes"});
+}
+
 TEST(Overlays, DialogSpecForTheOverlay) {
     DialogSpec spec = StaticDialog::standard("标题", "正文");
     StaticDialog::yesNoButton(spec, "确定");
@@ -330,6 +369,65 @@ TEST(Overlays, DialogSpecForTheOverlay) {
     EXPECT_EQ(map["noText"], "");
     spec.header = DialogSpec::Header::warning;
     EXPECT_EQ(StaticDialog::toMap(spec)["headerIcon"], "warning");
+    // The stock buttons: orange OK and grey Cancel, both with white labels.
+    EXPECT_EQ(map["okColor"].value<QColor>(), QColor::fromRgba(0xFFF69D21));
+    EXPECT_EQ(map["cancelColor"].value<QColor>(), QColor::fromRgba(0xFF858585));
+    EXPECT_EQ(map["stockLabel"].value<QColor>(), QColor(Qt::white));
+}
+
+// The one long press menu stands out in both themes: against the dialog cards, the pages and the
+// cards of its theme it differs clearly, and its label reads on it.
+TEST(Overlays, TheCopyMenuStandsOutInBothThemes) {
+    const auto apart = [](const QColor &a, const QColor &b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
+    };
+    for (const bool dark : {false, true}) {
+        const ThemeColors &theme = dark ? UiTheme::dark() : UiTheme::light();
+        const CopyMenuLook look = DecorationCss::copyMenu(dark);
+        const QColor dialogCard = dark ? QColor("#1E1E1E") : QColor(Qt::white);
+        for (const QColor &under : {theme.pageBackground, theme.card, dialogCard})
+            EXPECT_GT(apart(look.fill, under) + apart(look.border, under), 40) << dark << under.name().toStdString();
+        EXPECT_GT(apart(look.text, look.fill), 300) << dark;
+        EXPECT_GT(apart(look.text, look.pressed), 250) << dark;
+    }
+    EXPECT_NE(DecorationCss::copyMenu(false), DecorationCss::copyMenu(true));
+}
+
+// A wrapped body never starts a line with a tilde alone: it is joined to the word before it.
+TEST(Overlays, ATildeStaysOnTheLineOfTheWordBeforeIt) {
+    const QChar joiner(0x2060);
+    const struct {
+        QString in, out;
+    } cases[] = {
+        {"明天再来吧~", QStringLiteral("明天再来吧") + joiner + "~"},
+        {"续命～", QStringLiteral("续命") + joiner + QChar(0xFF5E)},
+        {"~开头", "~开头"},                 // nothing before it
+        {"a ~ b", "a ~ b"},                 // after a space a line may start with it
+        {"没有波浪线。", "没有波浪线。"},
+        {"再来~~", QStringLiteral("再来") + joiner + "~" + joiner + "~"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StaticDialog::keepTogether(c.in), c.out) << c.in.toStdString();
+    EXPECT_EQ(StaticDialog::keepTogether(StaticDialog::keepTogether("吧~")), StaticDialog::keepTogether("吧~"));
+    DialogSpec spec = StaticDialog::standard("签到成功！", "签到成功，很遗憾本次没获得奖励，明天再来吧~");
+    EXPECT_EQ(StaticDialog::toMap(spec)["body"], StaticDialog::keepTogether(spec.body));
+
+    // Laid out as the dialog lays out its body, at every width, "~" never begins a line.
+    QFont font(QStringLiteral("WenQuanYi Micro Hei"));
+    font.setPixelSize(14);
+    const QString body = StaticDialog::keepTogether(spec.body);
+    for (int width = 60; width <= 400; ++width) {
+        QTextLayout layout(body, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+            line.setLineWidth(width);
+        layout.endLayout();
+        for (int i = 1; i < layout.lineCount(); ++i)
+            EXPECT_NE(body.at(layout.lineAt(i).textStart()), QLatin1Char('~')) << "width " << width;
+    }
 }
 
 // A 200 kB payment address in a "could not open" toast or a dialog body is cut before the overlay

@@ -486,6 +486,8 @@ TEST(ProductHome, QrModeOpensNoBrowserAndTheBalancePaysAtOnce) {
     ASSERT_TRUE(s.w.runUntil([&] { return s.lastDialog() && s.lastDialog()->title == "支付成功！"; }));
     EXPECT_EQ(s.lastDialog()->body, "已使用余额支付，获得30天VIP");
     EXPECT_EQ(s.lastDialog()->header, DialogSpec::Header::success);
+    // Said once, in the dialog: no toast repeats it.
+    EXPECT_FALSE(s.toasts().contains("已使用余额支付，获得30天VIP"));
     ASSERT_TRUE(s.w.runUntil([&] { return s.w.global.session().value().userInt("vip_time_seconds") > vipBefore; }));
     s.w.world.dialogs.press(QString()); // dismissed: the store stays
     s.w.settle();
@@ -605,6 +607,26 @@ TEST(RedeemCodes, TheFieldCountsWithoutSpacesAndTheServiceDecides) {
     ASSERT_TRUE(page);
     RedeemCodeField *field = page->state().userInfo.redeemCodeField;
     ASSERT_TRUE(field);
+    // Untouched, the empty field says nothing; pressing "确认兑换" on it brings its message.
+    page->dispatch(UserInfoActionCreator::onTapUseRedemptionCodeAction());
+    ASSERT_TRUE(s.lastDialog());
+    EXPECT_EQ(field->errorText(), "");
+    s.w.world.dialogs.press("yes");
+    s.w.settle();
+    EXPECT_EQ(field->errorText(), "请输入兑换码");
+    ASSERT_EQ(s.w.world.dialogs.openCount(), 1);
+    s.w.world.dialogs.press("");
+    s.w.settle();
+    // Typing alone brings it as well.
+    {
+        RedeemCodeField typed;
+        EXPECT_EQ(typed.errorText(), "");
+        typed.setText("PMR");
+        EXPECT_EQ(typed.errorText(), "兑换码为10~16个字符");
+        typed.setText("");
+        EXPECT_EQ(typed.errorText(), "请输入兑换码");
+    }
+
     // Too short: the toast, no request, the dialog again with the code kept.
     page->dispatch(UserInfoActionCreator::onTapUseRedemptionCodeAction());
     ASSERT_TRUE(s.lastDialog());

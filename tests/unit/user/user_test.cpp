@@ -771,25 +771,36 @@ TEST(Invite, CopyingTheInvitationAndWeChat) {
     w.settle(20);
     EXPECT_EQ(w.world.clipboard.text, text);
     ASSERT_EQ(w.world.dialogs.shown.size(), 1);
-    EXPECT_EQ(w.world.dialogs.shown[0].title, "邀请内容已复制");
-    EXPECT_EQ(w.world.dialogs.shown[0].body, text);
+    const DialogSpec copied = w.world.dialogs.shown[0];
+    EXPECT_EQ(copied.header, DialogSpec::Header::success);
+    EXPECT_EQ(copied.bodyProperties.value("copiedText"), text);
+    EXPECT_EQ(copied.entry, DialogSpec::Entry::fromBottom);
+    EXPECT_TRUE(copied.dismissOnTapOutside && copied.dismissOnBackKey);
     EXPECT_TRUE(w.world.urlOpener.opened.isEmpty());
 
-    // The WeChat button where WeChat cannot be opened: no "正在跳转..", then the failure.
+    // The WeChat button where WeChat cannot be opened: no "正在跳转..", then the failure; the
+    // dialog stays open all along.
     w.world.urlOpener.openable = {"https"};
     w.world.urlOpener.failOpen = true;
-    w.world.dialogs.autoPress.push_back("yes");
     p.dispatch(InviteActionCreator::copyInviteLinkText());
+    w.settle(20);
+    ASSERT_EQ(w.world.dialogs.openCount(), 1);
+    w.world.dialogs.press("yes");
     w.settle(20);
     EXPECT_FALSE(w.world.toast.texts.contains("正在跳转.."));
     EXPECT_EQ(w.world.toast.texts.last(), "无法打开微信，请手动尝试");
-    // Where it can: the jump is announced and made.
+    EXPECT_EQ(w.world.dialogs.openCount(), 1);
+    // Where it can: the jump is announced and made, from the same dialog.
     w.world.urlOpener.openable.clear();
     w.world.urlOpener.failOpen = false;
-    p.dispatch(InviteActionCreator::openWechat());
+    w.world.dialogs.press("yes");
     w.settle(20);
     EXPECT_EQ(w.world.toast.texts.last(), "正在跳转..");
     EXPECT_EQ(w.world.urlOpener.opened.last(), "weixin://");
+    EXPECT_EQ(w.world.dialogs.openCount(), 1);
+    w.world.dialogs.press("");
+    w.settle(20);
+    EXPECT_EQ(w.world.dialogs.openCount(), 0);
 
     p.dispatch(InviteActionCreator::copyInviteCode());
     const QString code = w.global.userString("invite_code");

@@ -33,7 +33,11 @@ InvalidDialog invalidDialog(const QVariantMap &data, const QVariantMap &user, co
     spec.entry = DialogSpec::Entry::fromBottom;
     if (Tools::getBoolValue(uiVisible, {"global_entry_product"}))
         StaticDialog::yesNoButton(spec, buttonText);
-    return {spec, jumpTo, updateOnReturn};
+    // Buying a traffic pack leaves the dialog under the store; the other offers close it first.
+    const bool staysUnderStore = !updateOnReturn;
+    if (staysUnderStore)
+        spec.staysOpenOn = {QString::fromLatin1(StaticDialog::yesKey)};
+    return {spec, jumpTo, updateOnReturn, staysUnderStore};
 }
 
 } // namespace NodeConnectStatus
@@ -79,8 +83,20 @@ QCoro::Task<> _abnormalAccountDialog(Ctx ctx, DialogSpec spec) {
     }
 }
 
+QCoro::Task<> _openStore(Navigator *navigator, QString location) {
+    auto jump = navigator->jump(location);
+    co_await jump;
+}
+
 QCoro::Task<> _invalidDialog(Ctx ctx, NodeConnectStatus::InvalidDialog dialog) {
     const Env &env = ctx.env();
+    if (dialog.staysUnderStore && env.navigator) {
+        Navigator *navigator = env.navigator;
+        const QString location = dialog.jumpTo;
+        dialog.spec.onStayingPress = [ctx, navigator, location](const QString &) {
+            ctx.spawn(_openStore(navigator, location));
+        };
+    }
     const QString key = co_await env.dialogs->open(dialog.spec);
     if (!ctx.alive() || key != QLatin1String(StaticDialog::yesKey) || !env.navigator)
         co_return;

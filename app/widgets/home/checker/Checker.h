@@ -19,6 +19,7 @@ struct InvalidDialog {
     DialogSpec spec;
     QString jumpTo;      // the store page the button opens
     bool updateOnReturn; // redraw the scaffold when the store page closes
+    bool staysUnderStore; // the button opens the store above the dialog, which stays open
 };
 /// From the action's data {"title", "body", "node"}, the user record and the visibility switches.
 InvalidDialog invalidDialog(const QVariantMap &data, const QVariantMap &user, const QVariantMap &uiVisible);

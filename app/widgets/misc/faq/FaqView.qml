@@ -185,30 +185,13 @@ Rectangle {
         }
     }
 
-    // The small dark menu of a long press on an answer.
-    Menu {
+    // The menu of a long press on an answer.
+    CopyMenu {
         id: copyMenu
         objectName: "faqCopyMenu"
         property int groupIndex: 0
         property int index: 0
-        padding: 4
-        background: Rectangle {
-            implicitWidth: 80
-            radius: 6
-            color: "#E6262626"
-        }
-        MenuItem {
-            objectName: "faqCopyItem"
-            text: "复制"
-            onTriggered: view.store.copyAnswer(copyMenu.groupIndex, copyMenu.index)
-            contentItem: Text {
-                text: "复制"
-                color: "white"
-                font.pixelSize: 14
-                horizontalAlignment: Text.AlignHCenter
-            }
-            background: Rectangle { color: parent.highlighted ? "#33FFFFFF" : "transparent"; radius: 4 }
-        }
+        onCopied: view.store.copyAnswer(copyMenu.groupIndex, copyMenu.index)
     }
 
     // Nothing published: a quiet note instead of empty tabs.

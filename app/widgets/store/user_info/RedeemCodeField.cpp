@@ -6,7 +6,16 @@ void RedeemCodeField::setText(const QString &text) {
     if (text == m_text)
         return;
     m_text = text;
+    m_checked = true;
     emit textChanged();
+    emit errorChanged();
+}
+
+void RedeemCodeField::check() {
+    if (m_checked)
+        return;
+    m_checked = true;
+    emit errorChanged();
 }
 
 QString RedeemCodeField::message(const QString &text) {

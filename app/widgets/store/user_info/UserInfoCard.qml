@@ -13,13 +13,10 @@ Rectangle {
     color: Ui.theme.card
     radius: card.onProductHome ? 0 : 12
 
-    Menu {
+    CopyMenu {
         id: copyMenu
         property string what
-        MenuItem {
-            text: "复制"
-            onTriggered: copyMenu.what === "email" ? root.card.copyEmail() : root.card.copyPassword()
-        }
+        onCopied: copyMenu.what === "email" ? root.card.copyEmail() : root.card.copyPassword()
     }
 
     Rectangle {
@@ -51,10 +48,11 @@ Rectangle {
             font.weight: Font.Bold
             elide: Text.ElideRight
             MouseArea {
+                id: emailArea
                 anchors.fill: parent
                 Accessible.role: Accessible.StaticText
                 Accessible.name: root.card.email
-                onPressAndHold: { copyMenu.what = "email"; copyMenu.popup() }
+                onPressAndHold: mouse => { copyMenu.what = "email"; copyMenu.popup(emailArea, mouse.x, mouse.y) }
             }
         }
         Item {
@@ -81,11 +79,12 @@ Rectangle {
             }
             // The password line toggles its visibility; a long press offers to copy it.
             PressArea {
+                id: passwordArea
                 anchors.fill: parent
                 name: "显示或隐藏密码"
                 enabled: root.card.passwordLine
                 onClicked: root.card.togglePassword()
-                onPressAndHold: { copyMenu.what = "password"; copyMenu.popup() }
+                onPressAndHold: mouse => { copyMenu.what = "password"; copyMenu.popup(passwordArea, mouse.x, mouse.y) }
             }
         }
         Text {

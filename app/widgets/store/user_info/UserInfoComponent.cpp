@@ -156,6 +156,7 @@ bool _onTapSubmitExchangeCode(const Ctx &ctx) {
     RedeemCodeField *field = ctx.state().redeemCodeField;
     if (!field || !ctx.env().api)
         return true;
+    field->check();
     const QString code = StoreCalls::withoutSpaces(field->text());
     if (code.size() < RedeemCodeField::minLength) {
         Tools::showToast(ctx.env().toast, QStringLiteral("请输入正确的兑换码（10~16个字符）"));

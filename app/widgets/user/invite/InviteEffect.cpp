@@ -6,6 +6,7 @@
 #include "common/Tools.h"
 #include "platform/SystemServices.h"
 #include "platform/UiServices.h"
+#include "InvitePage.h"
 #include "widgets/user/shared/UserNav.h"
 
 namespace {
@@ -39,21 +40,10 @@ QCoro::Task<> copiedDialog(Ctx ctx, QString text) {
     DialogService *dialogs = ctx.env().dialogs;
     if (!dialogs)
         co_return;
-    DialogSpec spec;
-    spec.header = DialogSpec::Header::success;
-    spec.title = QStringLiteral("邀请内容已复制");
-    spec.body = text;
-    spec.yesText = QStringLiteral("去微信粘贴给好友");
-    spec.yesStyle = QStringLiteral("GREEN");
-    spec.entry = DialogSpec::Entry::fromBottom;
-    spec.dismissOnTapOutside = true;
-    spec.dismissOnBackKey = true;
-    auto open = dialogs->open(spec);
-    const QString key = co_await open;
-    if (ctx.alive() && key == QLatin1String("yes")) {
-        auto wechat = openWechat(ctx);
-        co_await wechat;
-    }
+    // The WeChat button opens WeChat and leaves the dialog open; only a dismissal ends it.
+    DialogSpec spec = InviteLook::copiedDialog(text, [ctx](const QString &) { ctx.spawn(openWechat(ctx)); });
+    auto open = dialogs->open(std::move(spec));
+    co_await open;
 }
 
 bool _onCopyInviteLinkText(const Ctx &ctx) {

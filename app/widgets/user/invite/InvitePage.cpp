@@ -22,6 +22,20 @@ QString posterPath(const QUrl &chosen) {
     return path;
 }
 
+DialogSpec copiedDialog(const QString &copiedText, std::function<void(const QString &)> openWechat) {
+    DialogSpec spec;
+    spec.header = DialogSpec::Header::success;
+    spec.bodyComponent = QUrl(QStringLiteral("qrc:/Pomarel/User/InviteCopiedBody.qml"));
+    spec.bodyProperties = {{QStringLiteral("copiedText"), copiedText}};
+    spec.buttons = DialogSpec::Buttons::none; // the body's own WeChat button
+    spec.staysOpenOn = {QStringLiteral("yes")};
+    spec.onStayingPress = std::move(openWechat);
+    spec.entry = DialogSpec::Entry::fromBottom;
+    spec.dismissOnTapOutside = true;
+    spec.dismissOnBackKey = true;
+    return spec;
+}
+
 } // namespace InviteLook
 
 QString InviteStore::text(const char *key) const {

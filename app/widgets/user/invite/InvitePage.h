@@ -3,6 +3,7 @@
 #include "InviteState.h"
 #include "framework/Page.h"
 #include "framework/PageStore.h"
+#include "platform/UiServices.h"
 #include "routers/Router.h"
 
 #include <QUrl>
@@ -23,6 +24,10 @@ public:
 namespace InviteLook {
 /// Where a poster may be written: a local file ending in ".png" (the chooser's answer, checked).
 QString posterPath(const QUrl &chosen);
+/// The dialog after copying the invitation: the success header, "邀请内容已复制", the copied
+/// text in its grey box and the WeChat button, whose press (key "yes") runs `openWechat` and
+/// leaves the dialog open. It slides in from the bottom; a tap outside or the back key closes it.
+DialogSpec copiedDialog(const QString &copiedText, std::function<void(const QString &)> openWechat);
 } // namespace InviteLook
 
 /// What InviteView.qml binds to.

@@ -115,14 +115,15 @@ Rectangle {
                                     font.weight: Font.ExtraBold
                                     font.letterSpacing: 1.1
                                     MouseArea {
+                                        id: codeArea
                                         anchors.fill: parent
                                         Accessible.role: Accessible.StaticText
                                         Accessible.name: "邀请码 " + view.store.inviteCode
-                                        onPressAndHold: codeMenu.popup()
+                                        onPressAndHold: mouse => codeMenu.popup(codeArea, mouse.x, mouse.y)
                                     }
-                                    Menu {
+                                    CopyMenu {
                                         id: codeMenu
-                                        MenuItem { text: "复制"; onTriggered: view.store.copyInviteCode() }
+                                        onCopied: view.store.copyInviteCode()
                                     }
                                 }
                             }
@@ -143,6 +144,8 @@ Rectangle {
                                         text: view.store.linkRawText
                                         mark: "qrc:/Pomarel/Ui/images/logo.svg"
                                         markSize: 14
+                                        // The white box around it is the margin: the code fills its 100 px.
+                                        quietZone: 0
                                     }
                                 }
                             }

@@ -65,11 +65,11 @@ Rectangle {
                 role: Accessible.ListItem
                 name: row.model.title + ", " + row.model.timeText
                 onClicked: view.store.pressRow(row.model.index)
-                onPressAndHold: if (row.model.showDetail) copyMenu.popup()
+                onPressAndHold: mouse => { if (row.model.showDetail) copyMenu.popup(area, mouse.x, mouse.y) }
             }
-            Menu {
+            CopyMenu {
                 id: copyMenu
-                MenuItem { text: "复制"; onTriggered: view.store.copyContent(row.model.index) }
+                onCopied: view.store.copyContent(row.model.index)
             }
             Column {
                 id: column
