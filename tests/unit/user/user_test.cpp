@@ -7,6 +7,9 @@
 #include "api/BillCalls.h"
 #include "api/ListPage.h"
 #include "common/Settings.h"
+#include "main/RouteTable.h"
+#include "routers/Navigator.h"
+#include "widgets/misc/webview/WebviewPage.h"
 #include "widgets/user/bill/BillPage.h"
 #include "widgets/user/device_management/DeviceManagementPage.h"
 #include "widgets/user/feedback/FeedbackAction.h"
@@ -551,6 +554,31 @@ TEST(UserHome, ServiceEntriesCopyOpenOrAreIgnored) {
     const auto toasts = w.world.toast.texts.size();
     tap("SOMETHING_NEW", "x");
     EXPECT_EQ(w.world.toast.texts.size(), toasts);
+}
+
+// An in-app entry (a tutorial, the terms) opens the in-app web page with its title and address,
+// on every platform; the system browser is not asked.
+TEST(UserHome, InAppEntriesOpenTheInAppWebPage) {
+    UserWorld w;
+    ASSERT_TRUE(w.ok);
+    Router router;
+    Routes::configureRoutes(router);
+    Navigator nav{w.env, router};
+    nav.start(QStringLiteral("/user/device-management"));
+    w.env.navigator = &nav;
+    Opened<UserHomePage> p(w);
+    const QString address = "https://pomarel.example/guide?a=1&b=2+3#top";
+    p.dispatch(UserActionCreator::autoHandMenuTap(
+        {{"title", "新手教程 & 条款"}, {"jump_type", "IN_APP_WEB_URL"}, {"jump_target", address}}));
+    w.settle(20);
+    EXPECT_EQ(nav.topPath(), "/misc/webview");
+    const auto *web = dynamic_cast<MiscWebviewPage *>(nav.top());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->state().url, address);
+    EXPECT_EQ(web->state().title, std::optional<QString>("新手教程 & 条款"));
+    EXPECT_TRUE(w.world.urlOpener.opened.isEmpty());
+    nav.back();
+    w.settle(20);
 }
 
 TEST(UserHome, TheVersionRowAndThePull) {

@@ -42,6 +42,8 @@ std::optional<DialogSpec> versionDialog(const QVariantMap &versionData);
 /// Whether a service-supplied address may be handed to the system: web pages and the few
 /// application schemes the service links to, never local resources.
 bool openableAddress(const QString &address);
+/// The in-app web page's location for a service entry's title and address (both encoded).
+QString webviewLocation(const QString &title, const QString &address);
 } // namespace UserHomeLook
 
 /// What UserHomeView.qml binds to.
