@@ -60,6 +60,7 @@ class UserHomeStore : public StoreOf<UserHomePage> {
     Q_PROPERTY(int refreshEnds READ refreshEnds NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+    Q_PROPERTY(bool serviceUnreachable READ serviceUnreachable NOTIFY changed)
 public:
     explicit UserHomeStore(UserHomePage *page);
     bool signedIn() const { return UserHomeLook::signedIn(state().session.user()); }
@@ -71,6 +72,9 @@ public:
     int refreshEnds() const { return state().refreshEnds; }
     bool dark() const { return state().session.dark; }
     QString versionText() const;
+    /// The service did not answer the latest global data request: the page says so and offers
+    /// the refresh (`pullToRefresh`) as a button.
+    bool serviceUnreachable() const { return state().session.serviceUnreachable; }
 
     /// A menu row as `cards` gave it.
     Q_INVOKABLE void pressRow(const QVariantMap &row);
