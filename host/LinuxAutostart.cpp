@@ -50,9 +50,11 @@ LinuxAutostart::LinuxAutostart(QString appId, QString exec, QString configDir)
     , m_configDir(std::move(configDir)) {}
 
 QString LinuxAutostart::entryPath() const {
-    const QString config = m_configDir.isEmpty()
-                               ? QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-                               : m_configDir;
+    QString config = m_configDir;
+    if (config.isEmpty())
+        config = qEnvironmentVariable("TARVIX_CONFIG_DIR");
+    if (config.isEmpty())
+        config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     return config + QStringLiteral("/autostart/") + m_appId + QStringLiteral(".desktop");
 }
 

@@ -6,12 +6,15 @@
 
 /// Start at login on the freedesktop desktops: an entry `<app id>.desktop` in
 /// `$XDG_CONFIG_HOME/autostart` (~/.config/autostart) whose Exec is the installed menu entry's with
-/// `--minimized`, so the program starts hidden in the tray.
+/// `--minimized`, so the program starts hidden in the tray. `TARVIX_CONFIG_DIR` takes the place of
+/// the user's configuration folder for this entry alone (a demo or trial run keeps its entry in its
+/// own folder, while the desktop proxy stays the session's).
 class LinuxAutostart : public Autostart {
 public:
     /// `exec` is the command line the login entry runs, before `--minimized`; empty: the installed
     /// menu entry's (see installedExec), else this very program. `configDir` replaces the user's
-    /// configuration folder (tests); empty: read it from the environment at every call.
+    /// configuration folder (tests); empty: read it from the environment at every call
+    /// (`TARVIX_CONFIG_DIR`, else the user's).
     LinuxAutostart(QString appId, QString exec = {}, QString configDir = {});
 
     bool isEnabled() const override;

@@ -31,7 +31,9 @@ public:
     /// the helper's own line where it has one, else ours.
     static QString notSetReason(HelperOutcome outcome, const QString &helperMessage);
     /// A start whose core ran but carried nothing through the node (dead, unreachable, wrong password).
-    static constexpr const char *nodeUnreachableText = "无法通过此节点连网（节点无响应或连接信息有误），已断开，请切换其他节点后重试";
+    /// It claims no disconnect: on a first connect nothing was connected.
+    static constexpr const char *nodeUnreachableText =
+        "连接失败，无法通过此节点连网（节点无响应或连接信息有误），请切换其他节点后重试";
 
     /// `privileged` may be null: the install script then runs directly (Linux).
     explicit ProxyServiceHandler(HostPaths paths, std::unique_ptr<PrivilegedRunner> privileged = nullptr);

@@ -16,10 +16,10 @@
   "routing": {
     "domainStrategy": "AsIs",
     "rules": [
+      {"type": "field", "outboundTag": "proxy", "inboundTag": ["probe-in"]},
       {"type": "field", "outboundTag": "blocked", "source": [{{ outsideLan }}]}{{ #lanAccess }},
       {"type": "field", "outboundTag": "blocked", "ip": [{{ thisMachine }}]},
-      {"type": "field", "outboundTag": "blocked", "domain": ["regexp:(?i)(^|\\.)localhost\\.?$"]}{{ /lanAccess }},
-      {"type": "field", "outboundTag": "proxy", "inboundTag": ["probe-in"]}
+      {"type": "field", "outboundTag": "blocked", "domain": ["regexp:(?i)(^|\\.)localhost\\.?$"]}{{ /lanAccess }}
     ]
   }
 }

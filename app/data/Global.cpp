@@ -227,6 +227,9 @@ QCoro::Task<bool> Global::updateGlobalData(bool force, UpdateOptions options) {
             if (life.expired())
                 co_return false;
         }
+        // The pages say so instead of showing an empty list as if the service had nothing.
+        const bool unreachable = !raw.has_value();
+        m_session.update([unreachable](SessionData &d) { d.serviceUnreachable = unreachable; });
     } else {
         const QVariant stored = Tools::getValue(localData(), {kApiRawData});
         if (stored.isValid())

@@ -16,6 +16,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
+#include <QTcpServer>
 
 namespace {
 
@@ -173,6 +174,7 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy() {
     ChannelReply reply = ChannelReply::notImplemented();
     // Calls are named locals: g++ 12 may destroy temporaries of a co_await expression twice.
     QVariantMap arguments;
+    bool portsTaken = false;
     if (!disconnecting) {
         qint64 port = Tools::getIntValue(local, {"socks5ProxyPort"}, defaultSocks5Port);
         // The host also takes port - 1 and port + 1; a stored value that leaves no room for them
@@ -182,13 +184,18 @@ QCoro::Task<std::optional<bool>> ProxyService::_switchProxy() {
         const bool allowLan =
             m_env.settings && m_env.settings->getNode("nodeAllowLanConnect") == QVariant(true);
         arguments = startArguments(node, mode, static_cast<int>(port), allowLan);
+        // A port another program holds fails the start anyway: no need to start the pair for it.
+        portsTaken = !m_portsFree(static_cast<int>(port));
         // The host proves the node carries traffic by reaching the service through it.
         const QString probeUrl = m_env.api ? m_env.api->getApiRootUrl() : QString();
         if (probeUrl.startsWith(QLatin1String("http://")) || probeUrl.startsWith(QLatin1String("https://")))
             arguments.insert(QStringLiteral("probeUrl"), probeUrl);
         log().log("调用startVPN, 参数: " + maskedArgumentsJson(arguments));
     }
-    if (channel) {
+    if (portsTaken) {
+        log().log("本地端口已被占用: " + QString::number(arguments.value("socks5ProxyPort").toInt()));
+        reply = ChannelReply::ofValue(false);
+    } else if (channel) {
         const QString method = disconnecting ? QStringLiteral("stopVPN") : QStringLiteral("startVPN");
         QCoro::Task<ChannelReply> call = channel->invokeMethod(method, arguments);
         reply = co_await call;
@@ -316,13 +323,35 @@ void ProxyService::_addLocalSocks5Port() {
     if (!m_env.session)
         return;
     qint64 port = Tools::getIntValue(m_env.session->value().local, {"socks5ProxyPort"}, defaultSocks5Port);
-    if (port > maxSocks5Port)
-        port = defaultSocks5Port;
-    const qint64 next = port + 2;
+    if (port < 2 || port > maxSocks5Port)
+        port = maxSocks5Port + 1; // the step starts again from the default
+    const qint64 next = nextSocks5Port(static_cast<int>(port), m_portsFree);
     m_env.session->setLocal(QStringLiteral("socks5ProxyPort"), next);
     Tools::showToast(m_env.toast, "连接失败，已递增socks5端口至" + QString::number(next) + "，请重试");
     m_tasks.keep(saveLater(portSaveDelayMs, QStringLiteral("/common/ProxyService"),
                            "连接失败时自动加socks5端口号，当前" + QString::number(next)));
+}
+
+bool ProxyService::localPortsFree(int socksPort) {
+    for (int port = socksPort - 1; port <= socksPort + 1; ++port) {
+        QTcpServer probe;
+        if (port < 1 || port > 65535 || !probe.listen(QHostAddress::AnyIPv4, static_cast<quint16>(port)))
+            return false;
+    }
+    return true;
+}
+
+int ProxyService::nextSocks5Port(int port, const PortsFree &portsFree) {
+    // Far more sets than any machine holds; past them the plain step stands and the host decides.
+    constexpr int candidates = 64;
+    const auto step = [](int p) { return (p > maxSocks5Port ? defaultSocks5Port : p) + 2; };
+    int candidate = port;
+    for (int i = 0; i < candidates; ++i) {
+        candidate = step(candidate);
+        if (portsFree(candidate))
+            return candidate;
+    }
+    return step(port);
 }
 
 QCoro::Task<> ProxyService::saveLater(int delayMs, QString tag, QString message) {

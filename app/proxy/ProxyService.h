@@ -5,6 +5,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -66,8 +67,22 @@ public:
 
     /// Toggles the connection. nullopt: no node, or the channel failed (vpnIsOpen unchanged).
     QCoro::Task<std::optional<bool>> _switchProxy();
-    /// Moves the local SOCKS port by 2 after a failed start: another program probably holds it.
+    /// Moves the local SOCKS port after a failed start, on the view that another program holds
+    /// it: by 2 (the default's neighbour once above the maximum), and on past every port whose
+    /// set another program holds now, in one step.
     void _addLocalSocks5Port();
+
+    /// Whether every local port a start on `socksPort` takes (HTTP port - 1, SOCKS, probe + 1)
+    /// is free to listen on.
+    using PortsFree = std::function<bool(int socksPort)>;
+    /// The real check: each port can be bound on every IPv4 address (a listener on any address,
+    /// loopback included, holds it).
+    static bool localPortsFree(int socksPort);
+    /// The first SOCKS port after `port`, in steps of 2 from the default once above the maximum,
+    /// whose ports are all free; the first step when none of the next ones is.
+    static int nextSocks5Port(int port, const PortsFree &portsFree);
+    /// Replaces the check (tests that are not about the ports of this machine).
+    void setPortCheck(PortsFree check) { m_portsFree = std::move(check); }
 
     /// The startVPN arguments for a node, mode and the local settings.
     static QVariantMap startArguments(const QVariantMap &node, int mode, int socks5Port, bool allowLan);
@@ -75,6 +90,7 @@ public:
     static QString maskedArgumentsJson(const QVariantMap &arguments);
 
 private:
+    PortsFree m_portsFree = &ProxyService::localPortsFree;
     QCoro::Task<> reportConnected(qint64 nodeId);
     QCoro::Task<> saveLater(int delayMs, QString tag, QString message);
 

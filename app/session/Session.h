@@ -29,6 +29,7 @@ struct SessionData {
     std::optional<qint64> unreadCount; // none until a body was read
     QVariant unreadMessage;            // invalid when none
     bool globalApiLoaded = false;      // the service answered the global data request once
+    bool serviceUnreachable = false;   // the latest global data request got no answer (both tries)
     bool vpnIsOpen = false;            // as the host last said
     bool switching = false;            // a connect or disconnect is under way
     bool dark = false;                 // the dark theme is in force

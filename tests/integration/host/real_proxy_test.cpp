@@ -291,13 +291,19 @@ TEST_F(RealProxyTest, AStartProvesTheNodeCarriesTraffic) {
         const char *password; // null: the node's
         int mode;
         bool carries;
+        bool lan = false;
     };
     const Case cases[] = {
         {"good node, global", "127.0.0.1", 0, nullptr, 3, true},
         // Smart mode sends a private target direct: the probe must go through the node all the same.
         {"good node, smart", "127.0.0.1", 0, nullptr, 1, true},
+        // With LAN access on, this machine is out of reach through the local ports, but the probe's
+        // own port still sends everything to the node, a service on this machine included.
+        {"good node, smart, LAN access", "127.0.0.1", 0, nullptr, 1, true, true},
+        {"good node, global, LAN access", "127.0.0.1", 0, nullptr, 3, true, true},
         {"wrong password, smart", "127.0.0.1", 0, "not-the-password", 1, false},
         {"wrong password, global", "127.0.0.1", 0, "not-the-password", 3, false},
+        {"wrong password, global, LAN access", "127.0.0.1", 0, "not-the-password", 3, false, true},
         {"nothing listens", "127.0.0.1", 1, nullptr, 3, false},
         {"no such host", "node.invalid", 0, nullptr, 3, false},
     };
@@ -308,18 +314,25 @@ TEST_F(RealProxyTest, AStartProvesTheNodeCarriesTraffic) {
                                {"password", c.password ? QString(c.password) : node->password()},
                                {"proxyMode", c.mode},
                                {"socks5ProxyPort", socksPort},
-                               {"allowLanConnect", false},
+                               {"allowLanConnect", c.lan},
                                {"sni", node->sni()},
                                {"probeUrl", target}};
         const ChannelReply reply = handler->handle("startVPN", args);
         if (c.carries) {
             EXPECT_EQ(reply.value, QVariant(true)) << c.name << data("tarvixlf-run.log").toStdString();
             EXPECT_EQ(gsettings("org.gnome.system.proxy", "mode"), "'manual'") << c.name;
-            EXPECT_EQ(viaSocks(), "hello-origin") << c.name;
+            // The LAN guard holds for the user's port all the same.
+            if (c.lan)
+                EXPECT_NE(viaSocks(), "hello-origin") << c.name;
+            else
+                EXPECT_EQ(viaSocks(), "hello-origin") << c.name;
         } else {
             EXPECT_EQ(reply.kind, ChannelReply::Kind::error) << c.name;
             EXPECT_EQ(reply.errorCode, "nodeUnreachable") << c.name;
             EXPECT_EQ(reply.errorMessage, ProxyServiceHandler::nodeUnreachableText) << c.name;
+            // Nothing was connected before this start: the user reads a failed connect, not a disconnect.
+            EXPECT_TRUE(reply.errorMessage.startsWith("连接失败，")) << c.name;
+            EXPECT_FALSE(reply.errorMessage.contains("断开")) << c.name;
             EXPECT_EQ(handler->runner().runState(), RunState::STOPPED) << c.name;
             EXPECT_FALSE(check()) << c.name;
             EXPECT_FALSE(isAccepting(socksPort)) << c.name;

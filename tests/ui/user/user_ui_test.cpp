@@ -10,10 +10,15 @@
 #include "support/QuickItems.h"
 #include "support/TestService.h"
 #include "ui/OverlayModels.h"
+#include "ui/UiKit.h"
 #include "widgets/user/device_management/DeviceManagementPage.h"
 #include "widgets/user/feedback/FeedbackPage.h"
 
+#include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QScopeGuard>
+#include <QTest>
 #include <QProcess>
 #include <QQuickItem>
 #include <QTemporaryDir>
@@ -306,6 +311,124 @@ TEST_P(UserUi, FeedbackWithAPictureArrivesWithItsAddress) {
     EXPECT_EQ(server->lastFeedbackImages(), QStringList{address});
     closeDialog("yes");
     ASSERT_TRUE(waitForPath("/home/scaffold"));
+}
+
+// "保存邀请海报" opens the real file chooser as a save dialog in the user's pictures folder with a
+// name ready; a name typed without a suffix is completed by the chooser, the poster is written
+// and the user told; the same name again asks before replacing the file.
+TEST_P(UserUi, ThePosterIsSavedThroughTheRealChooser) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath("Pictures"));
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("HOME", oldHome);
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const QString pictures = home.filePath("Pictures");
+    const QString written = pictures + "/poster.png";
+
+    ASSERT_TRUE(openUserTab());
+    clickRow("menu_/user/invite");
+    ASSERT_TRUE(waitForPath("/user/invite"));
+    ToastModel *toast = ui->root->uiKit()->toast();
+
+    const auto openChooser = [&] {
+        click(named("savePosterButton"));
+        return waitFor("fileNameTextField");
+    };
+    const auto acceptButton = [&] {
+        return QuickItems::find(ui->view.contentItem(), [](QQuickItem *i) {
+            return i->inherits("QQuickAbstractButton") && i->property("text").toString() == "保存" && i->isVisible();
+        });
+    };
+    ASSERT_TRUE(openChooser());
+    QQuickItem *name = named("fileNameTextField");
+    EXPECT_TRUE(name->property("text").toString().startsWith("Pomarel邀请海报-")) << name->property("text").toString().toStdString();
+    EXPECT_TRUE(name->property("text").toString().endsWith(".png"));
+    QObject *chooser = nullptr;
+    for (QQuickItem *i = named("savePosterButton"); i && !chooser; i = i->parentItem())
+        chooser = i->findChild<QObject *>("posterChooser");
+    ASSERT_NE(chooser, nullptr);
+    EXPECT_EQ(chooser->property("currentFolder").toUrl(), QUrl::fromLocalFile(pictures));
+    ASSERT_NE(acceptButton(), nullptr) << "a save dialog says so";
+    shoot("15-invite-poster-chooser");
+
+    const auto type = [&](QQuickItem *field, const char *text) {
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (const char *c = text; *c; ++c)
+            QTest::keyClick(&ui->view, *c);
+        QTest::keyClick(&ui->view, Qt::Key_Tab); // the chooser takes the name when editing ends
+    };
+    type(name, "poster");
+    click(acceptButton());
+    ASSERT_TRUE(waitUntil([&] { return toast->isVisible(); }, kWaitMs));
+    EXPECT_EQ(toast->text(), "邀请海报已保存");
+    const QImage saved(written, "PNG");
+    EXPECT_FALSE(saved.isNull()) << "the chooser added the suffix";
+    EXPECT_FALSE(QFile::exists(pictures + "/poster"));
+    toast->dismiss();
+
+    // The same name again: the file stays unless the user lets it go.
+    QFile mine(written);
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write("the user's own picture");
+    mine.close();
+    ASSERT_TRUE(openChooser());
+    type(named("fileNameTextField"), "poster");
+    click(acceptButton());
+    ASSERT_TRUE(waitUntil([&] { return dialogs()->openCount() == 1; }, kWaitMs));
+    settle();
+    shoot("16-invite-poster-replace");
+    closeDialog("no");
+    QFile kept(written);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the user's own picture");
+    EXPECT_FALSE(toast->isVisible());
+}
+
+// The service does not answer: the node page and "我的" say so instead of looking empty, and the
+// button asks again; once the service answers, both fill in.
+TEST_P(UserUi, AnUnreachableServiceIsSaidWithAWayToRetry) {
+    ui.reset();
+    DevFault down;
+    down.httpStatus = 503;
+    server->setFault("/user/app", down);
+    ui = std::make_unique<ClientUi>(server->baseUrl(), GetParam());
+    ASSERT_TRUE(waitUntil(
+        [&] { return nav()->topPath() == "/home/guide" || nav()->topPath() == "/home/scaffold"; }, kWaitMs));
+    if (nav()->topPath() == "/home/guide")
+        nav()->pushReplacementNamed("/home/scaffold");
+    ASSERT_TRUE(waitForPath("/home/scaffold"));
+    ASSERT_TRUE(waitUntil([&] { return textOf("reloadNodesButton") == "无法连接服务器，请点击重试"; }, kWaitMs))
+        << textOf("reloadNodesButton").toStdString();
+    for (const QSize size : {QSize(480, 650), QSize(672, 1120)}) {
+        ui->view.resize(size);
+        settle();
+        shoot(QStringLiteral("17-unreachable-nodes-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    ui->view.resize(480, 800);
+    click(named("tabButton1"));
+    ASSERT_TRUE(waitFor("serviceUnreachable"));
+    EXPECT_EQ(named("menu_/user/invite"), nullptr);
+    for (const QSize size : {QSize(480, 650), QSize(672, 1120)}) {
+        ui->view.resize(size);
+        settle();
+        shoot(QStringLiteral("18-unreachable-user-%1x%2").arg(size.width()).arg(size.height()));
+    }
+    ui->view.resize(480, 800);
+    settle();
+
+    server->clearFaults();
+    click(named("retryServiceButton"));
+    ASSERT_TRUE(waitUntil([&] { return named("menu_/user/invite") != nullptr; }, kWaitMs));
+    EXPECT_TRUE(waitUntil([&] { return named("serviceUnreachable") == nullptr; }, kWaitMs));
+    click(named("tabButton0"));
+    EXPECT_TRUE(waitFor("nodeList")) << "the nodes came with the answer";
+    EXPECT_EQ(named("reloadNodesButton"), nullptr);
 }
 
 // Every screen of the user centre and the store at the window's smallest and largest size: no

@@ -68,6 +68,22 @@ TEST(LinuxAutostart, OnWritesTheEntryOffRemovesItAndThePresenceIsTheState) {
     EXPECT_TRUE(autostart.setEnabled(false)) << "removing an absent entry is no failure";
 }
 
+// A run with a configuration folder of its own (the demo) keeps its entry there: nothing reaches
+// the user's autostart folder.
+TEST(LinuxAutostart, AProgramWithItsOwnConfigFolderKeepsTheEntryThere) {
+    QTemporaryDir user;
+    QTemporaryDir own;
+    const ScopedEnv home("XDG_CONFIG_HOME", user.path());
+    const ScopedEnv config("TARVIX_CONFIG_DIR", own.path());
+    LinuxAutostart autostart(appId, QStringLiteral("tarvix"));
+    ASSERT_TRUE(autostart.setEnabled(true));
+    EXPECT_TRUE(QFileInfo::exists(own.filePath("autostart/net.pomarel.Pomarel.desktop")));
+    EXPECT_TRUE(QDir(user.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    EXPECT_TRUE(autostart.isEnabled());
+    ASSERT_TRUE(autostart.setEnabled(false));
+    EXPECT_FALSE(autostart.isEnabled());
+}
+
 TEST(LinuxAutostart, AnEntryTheUserRemovedOrTheDesktopSwitchedOffReadsAsOff) {
     QTemporaryDir config;
     LinuxAutostart autostart(appId, QStringLiteral("tarvix"), config.path());

@@ -229,6 +229,10 @@ TEST(NodeHome, ReducersAndLooks) {
     r = reduce(r, NodeActionCreator::setReloadNodeResult(false));
     EXPECT_TRUE(r.reloadFailed);
     EXPECT_EQ(NodeHomeLook::emptyText(r), "获取节点出错，请点击重试");
+    // A service that did not answer at all is named as such, whatever the last reload said.
+    NodeState unreachable = r;
+    unreachable.session.serviceUnreachable = true;
+    EXPECT_EQ(NodeHomeLook::emptyText(unreachable), "无法连接服务器，请点击重试");
     EXPECT_EQ(NodeHomeLook::body(r, true), NodeHomeLook::Body::empty);
     r = reduce(r, NodeActionCreator::pullToRefresh());
     EXPECT_EQ(r.refreshEnds, 1);

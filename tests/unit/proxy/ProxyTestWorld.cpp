@@ -8,6 +8,8 @@ ProxyWorld::ProxyWorld() {
     global = std::make_unique<Global>(env);
     env.global = global.get();
     proxy = std::make_unique<ProxyService>(env);
+    // This machine's ports are shared with whatever else runs here: only the test about them looks.
+    proxy->setPortCheck([](int) { return true; });
     env.proxy = proxy.get();
     trayMenu = std::make_unique<DesktopTrayMenu>(env);
     trayMenu->quit = [this] { ++quits; };

@@ -5,6 +5,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTcpServer>
+#include <memory>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -133,6 +136,92 @@ TEST_F(ProxyServiceTest, FailedStartMovesThePortAndSavesLater) {
         settle([&] { return w.preferences.values.contains("localData"); });
         const auto saved = QJsonDocument::fromJson(w.preferences.values["localData"].toUtf8()).object();
         EXPECT_EQ(saved["socks5ProxyPort"].toInt(), next);
+    }
+}
+
+namespace {
+
+bool portFree(int port) {
+    QTcpServer probe;
+    return probe.listen(QHostAddress::AnyIPv4, quint16(port));
+}
+
+/// A SOCKS port p at most the maximum with p - 1 … p + 7 free on every IPv4 address, or 0.
+int freeRunOfPorts() {
+    for (int p = 20001; p + 7 <= ProxyService::maxSocks5Port; p += 10) {
+        bool free = true;
+        for (int q = p - 1; q <= p + 7 && free; ++q)
+            free = portFree(q);
+        if (free)
+            return p;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Other programs listen on some of the ports a start takes (SOCKS p, HTTP p - 1, probe p + 1):
+// the start does not reach the host, and the port moves past every taken set at once, so the
+// next press connects.
+TEST_F(ProxyServiceTest, TakenLocalPortsAreSkippedInOneStep) {
+    proxy.setPortCheck(&ProxyService::localPortsFree);
+    const int p = freeRunOfPorts();
+    ASSERT_NE(p, 0);
+    struct Case {
+        const char *name;
+        QList<int> taken; // offsets from p
+        int next;         // offset of the port moved to
+    };
+    const Case cases[] = {
+        {"the SOCKS port", {0}, 2},
+        // Another instance of ours: the HTTP port of p + 2 is the probe port it holds.
+        {"the whole set", {-1, 0, 1}, 4},
+        {"the probe port only", {1}, 4},
+        {"the HTTP port, and the HTTP port of the set after next", {-1, 3}, 6},
+        {"two sets in a row", {0, 3}, 6},
+    };
+    w.selectNode(42);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::unique_ptr<QTcpServer>> squatters;
+        for (int offset : c.taken) {
+            squatters.push_back(std::make_unique<QTcpServer>());
+            // Loopback and every address alike hold a port.
+            const QHostAddress address =
+                offset % 2 ? QHostAddress(QHostAddress::LocalHost) : QHostAddress(QHostAddress::AnyIPv4);
+            ASSERT_TRUE(squatters.back()->listen(address, quint16(p + offset)));
+        }
+        w.global->setLocal("socks5ProxyPort", p);
+        w.channel.calls.clear();
+        w.toast.texts.clear();
+        w.random.script = {500};
+        auto failed = track(proxy.startProxy());
+        settleSleep();
+        w.clock.advance(500);
+        settle([&] { return failed->done; });
+        EXPECT_EQ(failed->value, std::optional<bool>(false));
+        EXPECT_TRUE(w.channel.calls.isEmpty()) << "the host is not asked to start on a taken port";
+        EXPECT_EQ(w.global->localData()["socks5ProxyPort"].toInt(), p + c.next);
+        EXPECT_EQ(w.toast.texts,
+                  QStringList{"连接失败，已递增socks5端口至" + QString::number(p + c.next) + "，请重试"});
+        w.clock.advance(ProxyService::portSaveDelayMs); // the port is saved
+        settle([&] { return w.clock.sleepers() == 0; });
+
+        // The next press goes to the host with the free set.
+        w.channel.reply(true);
+        w.random.script = {500};
+        auto connected = track(proxy.startProxy());
+        settleSleep();
+        ASSERT_EQ(w.channel.calls.size(), 1);
+        EXPECT_EQ(w.channel.calls[0].arguments["socks5ProxyPort"], p + c.next);
+        w.clock.advance(500);
+        settle([&] { return connected->done; });
+        EXPECT_EQ(connected->value, std::optional<bool>(true));
+        w.channel.reply(false);
+        auto stopped = track(proxy.stopProxy());
+        settleSleep();
+        w.clock.advance(ProxyService::disconnectDelayMs);
+        settle([&] { return *stopped; });
     }
 }
 

@@ -7,6 +7,9 @@
 #include "api/BillCalls.h"
 #include "api/ListPage.h"
 #include "common/Settings.h"
+#include "main/RouteTable.h"
+#include "routers/Navigator.h"
+#include "widgets/misc/webview/WebviewPage.h"
 #include "widgets/user/bill/BillPage.h"
 #include "widgets/user/device_management/DeviceManagementPage.h"
 #include "widgets/user/feedback/FeedbackAction.h"
@@ -24,6 +27,7 @@
 #include "widgets/user/message/MessagePage.h"
 #include "widgets/user/shared/PagedLoad.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QImage>
@@ -595,6 +599,31 @@ TEST(UserHome, ServiceEntriesCopyOpenOrAreIgnored) {
     EXPECT_EQ(w.world.toast.texts.size(), toasts);
 }
 
+// An in-app entry (a tutorial, the terms) opens the in-app web page with its title and address,
+// on every platform; the system browser is not asked.
+TEST(UserHome, InAppEntriesOpenTheInAppWebPage) {
+    UserWorld w;
+    ASSERT_TRUE(w.ok);
+    Router router;
+    Routes::configureRoutes(router);
+    Navigator nav{w.env, router};
+    nav.start(QStringLiteral("/user/device-management"));
+    w.env.navigator = &nav;
+    Opened<UserHomePage> p(w);
+    const QString address = "https://pomarel.example/guide?a=1&b=2+3#top";
+    p.dispatch(UserActionCreator::autoHandMenuTap(
+        {{"title", "新手教程 & 条款"}, {"jump_type", "IN_APP_WEB_URL"}, {"jump_target", address}}));
+    w.settle(20);
+    EXPECT_EQ(nav.topPath(), "/misc/webview");
+    const auto *web = dynamic_cast<MiscWebviewPage *>(nav.top());
+    ASSERT_NE(web, nullptr);
+    EXPECT_EQ(web->state().url, address);
+    EXPECT_EQ(web->state().title, std::optional<QString>("新手教程 & 条款"));
+    EXPECT_TRUE(w.world.urlOpener.opened.isEmpty());
+    nav.back();
+    w.settle(20);
+}
+
 TEST(UserHome, TheVersionRowAndThePull) {
     UserWorld w;
     ASSERT_TRUE(w.ok);
@@ -809,13 +838,97 @@ TEST(Invite, CopyingTheInvitationAndWeChat) {
 }
 
 TEST(Invite, WhereThePosterMayBeWritten) {
+    // The chooser completes the name; the page never adds a suffix after it.
     const std::pair<QUrl, const char *> cases[] = {
         {QUrl::fromLocalFile("/home/u/poster.png"), "/home/u/poster.png"},
-        {QUrl::fromLocalFile("/home/u/poster"), "/home/u/poster.png"},
+        {QUrl::fromLocalFile("/home/u/poster"), "/home/u/poster"},
         {QUrl::fromLocalFile("/home/u/POSTER.PNG"), "/home/u/POSTER.PNG"},
+        {QUrl::fromLocalFile("/home/u/"), ""},
+        {QUrl("/home/u/typed.png"), "/home/u/typed.png"}, // a name typed in the chooser
+        {QUrl("poster.png"), ""},
+        {QUrl("//host/share/p.png"), ""},
         {QUrl("https://example.com/p.png"), ""},
         {QUrl(), ""},
     };
     for (const auto &[url, path] : cases)
         EXPECT_EQ(InviteLook::posterPath(url), QString::fromUtf8(path)) << url.toString().toStdString();
+
+    QTemporaryDir home;
+    QDir(home.path()).mkpath("Pictures");
+    const QDateTime at(QDate(2026, 3, 4), QTime(13, 45, 30));
+    const QString name = "Pomarel邀请海报-20260304-134530.png";
+    const std::tuple<const char *, QString, QString> folders[] = {
+        {"the pictures folder", home.filePath("Pictures"), home.filePath("Pictures/") + name},
+        {"no pictures folder yet", home.filePath("Bilder"), home.filePath(name)},
+        {"none named", QString(), home.filePath(name)},
+    };
+    for (const auto &[what, pictures, expected] : folders)
+        EXPECT_EQ(InviteLook::posterSuggestion(pictures, home.path(), at), QUrl::fromLocalFile(expected)) << what;
+}
+
+// The poster is written as a PNG where the chooser said; a file already there is replaced only
+// when the user says so; every outcome is told.
+TEST(Invite, SavingThePoster) {
+    UserWorld w;
+    ASSERT_TRUE(w.ok);
+    Opened<UserInvitePage> p(w);
+    QTemporaryDir dir;
+    QImage poster(40, 30, QImage::Format_ARGB32);
+    poster.fill(QColor("#FA6400"));
+    const QByteArray mine = "the user's own picture";
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    const auto read = [&](const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    };
+    ASSERT_TRUE(write("poster.png", mine));
+    QDir(dir.path()).mkpath("folder.png");
+    const auto isPoster = [&](const QString &name) {
+        const QImage back = QImage::fromData(read(name), "PNG");
+        return back.size() == poster.size() && back.pixelColor(5, 5) == QColor("#FA6400");
+    };
+
+    struct Case {
+        const char *name;
+        QString file;
+        bool drawn;
+        const char *answer; // the overwrite question's answer; null: no question
+        const char *toast;  // null: none
+        bool written;
+    };
+    const Case cases[] = {
+        {"a new file", "new.png", true, nullptr, "邀请海报已保存", true},
+        {"an existing file kept", "poster.png", true, "no", nullptr, false},
+        {"an existing file, question dismissed", "poster.png", true, "", nullptr, false},
+        {"an existing file replaced", "poster.png", true, "yes", "邀请海报已保存", true},
+        {"the poster could not be drawn", "other.png", false, nullptr, "邀请海报生成失败，请截图分享", false},
+        {"a folder by that name", "folder.png", true, nullptr, "图片保存失败，请截图分享", false},
+        {"a folder that does not exist", "missing/new.png", true, nullptr, "图片保存失败，请截图分享", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.world.toast.texts.clear();
+        w.world.dialogs.shown.clear();
+        if (c.answer)
+            w.world.dialogs.autoPress.push_back(c.answer);
+        const QByteArray before = read(c.file);
+        p.dispatch(InviteActionCreator::savePoster(
+            PosterFile{.chosen = QUrl::fromLocalFile(dir.filePath(c.file)), .image = c.drawn ? poster : QImage()}));
+        w.settle(20);
+        if (c.answer) {
+            ASSERT_EQ(w.world.dialogs.shown.size(), 1);
+            EXPECT_EQ(w.world.dialogs.shown[0].title, "文件已存在");
+            EXPECT_EQ(w.world.dialogs.shown[0].body, "“poster.png”已存在，要替换它吗？");
+        } else {
+            EXPECT_TRUE(w.world.dialogs.shown.isEmpty());
+        }
+        EXPECT_EQ(w.world.toast.texts, c.toast ? QStringList{QString::fromUtf8(c.toast)} : QStringList{});
+        if (c.written)
+            EXPECT_TRUE(isPoster(c.file));
+        else
+            EXPECT_EQ(read(c.file), before);
+    }
 }

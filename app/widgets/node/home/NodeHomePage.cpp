@@ -40,6 +40,8 @@ Body body(const NodeState &s, bool groupListEmpty) {
 }
 
 QString emptyText(const NodeState &s) {
+    if (s.session.serviceUnreachable)
+        return QStringLiteral("无法连接服务器，请点击重试");
     return s.reloadFailed ? QStringLiteral("获取节点出错，请点击重试") : QStringLiteral("暂无可用节点");
 }
 

@@ -167,6 +167,7 @@ Rectangle {
             visible: view.store.body === "loading"
         }
         CenterButtonReload {
+            objectName: "reloadNodesButton"
             anchors.centerIn: parent
             width: Ui.adapt.unit * 400
             visible: view.store.body === "empty"

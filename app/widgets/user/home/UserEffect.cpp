@@ -83,9 +83,11 @@ bool _onAutoHandMenuTap(const QVariantMap &entry, const Ctx &ctx) {
     const QString target = Tools::getStringValue(entry, {QStringLiteral("jump_target")});
     const QString type = Tools::getStringValue(entry, {QStringLiteral("jump_type")});
     if (type == QLatin1String("IN_APP_WEB_URL")) {
-        // On the desktop the in-app page is the system browser too.
-        if (Navigator *nav = ctx.env().navigator)
-            ctx.spawn(nav->openWebview(target, Tools::getStringValue(entry, {QStringLiteral("title")})));
+        // The in-app web page, on every platform; it loads web addresses only and hands or refuses
+        // the rest by its own rules.
+        ctx.spawn(UserNav::open(ctx.env().navigator,
+                                UserHomeLook::webviewLocation(
+                                    Tools::getStringValue(entry, {QStringLiteral("title")}), target)));
     } else if (type == QLatin1String("OUT_APP_WEB_URL")) {
         ctx.spawn(openOutside(ctx, target));
     } else if (type == QLatin1String("COPY_TEXT")) {

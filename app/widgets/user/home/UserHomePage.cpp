@@ -218,6 +218,11 @@ std::optional<DialogSpec> versionDialog(const QVariantMap &version) {
     return spec;
 }
 
+QString webviewLocation(const QString &title, const QString &address) {
+    return QStringLiteral("/misc/webview?title=") + QString::fromLatin1(QUrl::toPercentEncoding(title)) +
+           QStringLiteral("&url=") + QString::fromLatin1(QUrl::toPercentEncoding(address));
+}
+
 bool openableAddress(const QString &address) {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid())

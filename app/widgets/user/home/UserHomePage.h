@@ -42,6 +42,8 @@ std::optional<DialogSpec> versionDialog(const QVariantMap &versionData);
 /// Whether a service-supplied address may be handed to the system: web pages and the few
 /// application schemes the service links to, never local resources.
 bool openableAddress(const QString &address);
+/// The in-app web page's location for a service entry's title and address (both encoded).
+QString webviewLocation(const QString &title, const QString &address);
 } // namespace UserHomeLook
 
 /// What UserHomeView.qml binds to.
@@ -58,6 +60,7 @@ class UserHomeStore : public StoreOf<UserHomePage> {
     Q_PROPERTY(int refreshEnds READ refreshEnds NOTIFY changed)
     Q_PROPERTY(bool dark READ dark NOTIFY changed)
     Q_PROPERTY(QString versionText READ versionText NOTIFY changed)
+    Q_PROPERTY(bool serviceUnreachable READ serviceUnreachable NOTIFY changed)
 public:
     explicit UserHomeStore(UserHomePage *page);
     bool signedIn() const { return UserHomeLook::signedIn(state().session.user()); }
@@ -69,6 +72,9 @@ public:
     int refreshEnds() const { return state().refreshEnds; }
     bool dark() const { return state().session.dark; }
     QString versionText() const;
+    /// The service did not answer the latest global data request: the page says so and offers
+    /// the refresh (`pullToRefresh`) as a button.
+    bool serviceUnreachable() const { return state().session.serviceUnreachable; }
 
     /// A menu row as `cards` gave it.
     Q_INVOKABLE void pressRow(const QVariantMap &row);

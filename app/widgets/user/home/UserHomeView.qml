@@ -71,6 +71,53 @@ Rectangle {
             bottomPadding: 50
             spacing: 10
 
+            // The service did not answer: say so, with the way to ask again.
+            Rectangle {
+                objectName: "serviceUnreachable"
+                visible: view.store.serviceUnreachable
+                width: body.width
+                height: unreachable.height
+                radius: 12
+                color: Ui.theme.card
+                Column {
+                    id: unreachable
+                    width: parent.width
+                    topPadding: 18
+                    bottomPadding: 14
+                    spacing: 8
+                    Icon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "cloud_off"
+                        size: 36
+                        color: "#F79900"
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        text: "无法连接服务器"
+                        color: Ui.theme.normalText
+                        font.pixelSize: 15
+                        font.weight: Font.DemiBold
+                    }
+                    Text {
+                        width: parent.width - 40
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: "请检查网络连接，然后点击重试"
+                        color: Ui.theme.mutedText
+                        font.pixelSize: 13
+                    }
+                    CenterButtonReload {
+                        objectName: "retryServiceButton"
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: Math.min(parent.width - 40, 200)
+                        text: "点击重试"
+                        onClicked: view.store.pullToRefresh()
+                    }
+                }
+            }
+
             // The account card, the same one the store shows.
             Loader {
                 objectName: "userCardSlot"

@@ -1,6 +1,7 @@
 #include "InviteEffect.h"
 
 #include "InviteAction.h"
+#include "InvitePage.h"
 #include "common/Env.h"
 #include "common/Logger.h"
 #include "common/Tools.h"
@@ -8,6 +9,9 @@
 #include "platform/UiServices.h"
 #include "InvitePage.h"
 #include "widgets/user/shared/UserNav.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
 
 namespace {
 
@@ -71,8 +75,54 @@ bool _onOpenBill(const Ctx &ctx) {
     return true;
 }
 
-bool _onPosterSaved(const bool &ok, const Ctx &ctx) {
-    Tools::showToast(ctx.env().toast, ok ? QStringLiteral("邀请海报已保存") : QStringLiteral("图片保存失败，请截图分享"));
+bool writePng(const QString &path, const QImage &image) {
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && image.save(&file, "PNG") && file.commit();
+}
+
+/// Whether the user lets an existing file go. The chooser is told not to ask, because it would ask
+/// about the name as typed, before it adds the suffix: this one question sees the final name.
+QCoro::Task<bool> mayReplace(Ctx ctx, QString path) {
+    DialogService *dialogs = ctx.env().dialogs;
+    if (!dialogs)
+        co_return false;
+    DialogSpec spec;
+    spec.header = DialogSpec::Header::warning;
+    spec.title = QStringLiteral("文件已存在");
+    spec.body = QStringLiteral("“%1”已存在，要替换它吗？").arg(QFileInfo(path).fileName());
+    spec.yesText = QStringLiteral("替换");
+    spec.noText = QStringLiteral("取消");
+    spec.dismissOnTapOutside = true;
+    spec.dismissOnBackKey = true;
+    auto open = dialogs->open(spec);
+    const QString key = co_await open;
+    co_return ctx.alive() && key == QLatin1String("yes");
+}
+
+QCoro::Task<> savePoster(Ctx ctx, PosterFile file) {
+    const QString path = InviteLook::posterPath(file.chosen);
+    if (file.image.isNull()) {
+        Tools::showToast(ctx.env().toast, QStringLiteral("邀请海报生成失败，请截图分享"));
+        co_return;
+    }
+    if (path.isEmpty()) {
+        Tools::showToast(ctx.env().toast, QStringLiteral("图片保存失败，请截图分享"));
+        co_return;
+    }
+    const QFileInfo existing(path);
+    if (existing.exists() && !existing.isDir()) {
+        auto ask = mayReplace(ctx, path);
+        if (!co_await ask)
+            co_return;
+    }
+    const bool saved = writePng(path, file.image);
+    log().log(QStringLiteral("_onSavePoster: ") + (saved ? QStringLiteral("saved") : QStringLiteral("failed")));
+    Tools::showToast(ctx.env().toast,
+                     saved ? QStringLiteral("邀请海报已保存") : QStringLiteral("图片保存失败，请截图分享"));
+}
+
+bool _onSavePoster(const PosterFile &file, const Ctx &ctx) {
+    ctx.spawn(savePoster(ctx, file));
     return true;
 }
 
@@ -84,6 +134,6 @@ Effect<InviteState> buildInviteEffect() {
         .on(InviteAction::copyInviteCode, &_onCopyInviteCode)
         .on(InviteAction::openWechat, &_onOpenWechat)
         .on(InviteAction::openBill, &_onOpenBill)
-        .on(InviteAction::posterSaved, &_onPosterSaved)
+        .on(InviteAction::savePoster, &_onSavePoster)
         .on(InviteAction::back, &UserNav::back<InviteState>);
 }

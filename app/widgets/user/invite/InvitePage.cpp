@@ -2,23 +2,41 @@
 
 #include "InviteAction.h"
 #include "InviteEffect.h"
+#include "common/Clock.h"
+#include "common/Env.h"
 #include "common/Tools.h"
 
+#include <QDir>
+#include <QStandardPaths>
+
+namespace {
+
+InviteState initialState(const Env &env) {
+    const qint64 nowMs = env.clock ? env.clock->nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return InviteState{
+        .posterSuggestion =
+            InviteLook::posterSuggestion(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                         QDir::homePath(), QDateTime::fromMSecsSinceEpoch(nowMs)),
+    };
+}
+
+} // namespace
 
 UserInvitePage::UserInvitePage(const Env &env, const RouteParams &)
-    : Page<InviteState>(env, InviteState{}, Reducer<InviteState>().followSession(&InviteState::session),
+    : Page<InviteState>(env, initialState(env), Reducer<InviteState>().followSession(&InviteState::session),
                         buildInviteEffect()) {}
 
 namespace InviteLook {
 
 QString posterPath(const QUrl &chosen) {
-    if (!chosen.isLocalFile())
-        return {};
-    QString path = chosen.toLocalFile();
+    QString path;
+    if (chosen.isLocalFile())
+        path = chosen.toLocalFile();
+    // Qt 6.4's own chooser hands a typed name back as a bare absolute path, without "file:".
+    else if (chosen.scheme().isEmpty() && chosen.host().isEmpty() && chosen.path().startsWith(QLatin1Char('/')))
+        path = chosen.path();
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return {};
-    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
-        path += QStringLiteral(".png");
     return path;
 }
 
@@ -34,6 +52,12 @@ DialogSpec copiedDialog(const QString &copiedText, std::function<void(const QStr
     spec.dismissOnTapOutside = true;
     spec.dismissOnBackKey = true;
     return spec;
+}
+
+QUrl posterSuggestion(const QString &pictures, const QString &home, const QDateTime &now) {
+    const QString folder = !pictures.isEmpty() && QDir(pictures).exists() ? pictures : home;
+    const QString name = QStringLiteral("Pomarel邀请海报-%1.png").arg(now.toString(QStringLiteral("yyyyMMdd-HHmmss")));
+    return QUrl::fromLocalFile(QDir(folder).filePath(name));
 }
 
 } // namespace InviteLook
@@ -54,8 +78,8 @@ void InviteStore::openBill() {
     dispatch(InviteActionCreator::openBill());
 }
 
-void InviteStore::posterSaved(bool ok) {
-    dispatch(InviteActionCreator::posterSaved(ok));
+void InviteStore::savePoster(const QUrl &chosen, const QVariant &image) {
+    dispatch(InviteActionCreator::savePoster(PosterFile{.chosen = chosen, .image = qvariant_cast<QImage>(image)}));
 }
 
 void InviteStore::back() {

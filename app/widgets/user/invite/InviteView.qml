@@ -24,19 +24,22 @@ Rectangle {
         }
     }
 
+    // A save dialog that completes the name with ".png" itself; the page asks before replacing a
+    // file, once the name is final, so the dialog does not ask about the name as typed.
     FileDialog {
         id: saver
         objectName: "posterChooser"
         title: "保存邀请海报"
         fileMode: FileDialog.SaveFile
+        acceptLabel: "保存"
+        rejectLabel: "取消"
+        defaultSuffix: "png"
         nameFilters: ["PNG 图片 (*.png)"]
+        options: FileDialog.DontConfirmOverwrite
         onAccepted: {
-            const path = view.store.posterPath(selectedFile);
-            if (path === "") {
-                view.store.posterSaved(false);
-                return;
-            }
-            poster.grabToImage(result => view.store.posterSaved(result.saveToFile(path)));
+            const chosen = selectedFile;
+            if (!poster.grabToImage(result => view.store.savePoster(chosen, result.image)))
+                view.store.savePoster(chosen, undefined);
         }
     }
 
@@ -195,7 +198,10 @@ Rectangle {
             btnFontSize: 14
             gradientStyle: "WHITE_FLAT"
             text: "保存邀请海报"
-            onClicked: saver.open()
+            onClicked: {
+                saver.selectedFile = view.store.posterSuggestion;
+                saver.open();
+            }
         }
     }
 }
