@@ -133,5 +133,38 @@ TEST_P(KeyboardUi, TabReachesTheMainScreensControlsArrowsMoveInTheListAndKeysPre
     EXPECT_TRUE(ui->waitFor("menu_/user/account/switch"));
 }
 
+// An open dialog holds the keyboard: Tab goes round its own buttons only, with the ring showing,
+// and Enter presses the one focused.
+TEST_P(KeyboardUi, TabStaysInsideAnOpenDialogAndEnterPressesItsButton) {
+    ASSERT_TRUE(ui->openScaffold());
+    ui->click(ui->named("tabButton1"));
+    ASSERT_TRUE(ui->waitFor("menu_/user/account/switch"));
+    clickRow("row_版本更新");
+    ASSERT_TRUE(waitUntil([&] { return ui->dialogs()->openCount() == 1; }, ClientUi::waitMs));
+    ui->settle();
+    QQuickItem *card = ui->named("dialogCard");
+    ASSERT_NE(card, nullptr);
+    const auto inCard = [&](QQuickItem *item) {
+        for (; item; item = item->parentItem())
+            if (item == card)
+                return true;
+        return false;
+    };
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Tab);
+        names << focusedName();
+        EXPECT_TRUE(inCard(ui->view.activeFocusItem())) << "Tab left the dialog after " << names.join(" | ").toStdString();
+    }
+    key(Qt::Key_Tab);
+    ui->settle();
+    shoot("focus-ring-dialog");
+    const QString pressed = focusedName();
+    EXPECT_FALSE(pressed.isEmpty());
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return ui->dialogs()->openCount() == 0; }, ClientUi::waitMs))
+        << pressed.toStdString() << " did not close the dialog";
+}
+
 INSTANTIATE_TEST_SUITE_P(Themes, KeyboardUi, ::testing::Values(false, true),
                          [](const auto &info) { return info.param ? "Dark" : "Light"; });
