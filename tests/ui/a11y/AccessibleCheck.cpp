@@ -1,6 +1,7 @@
 #include "AccessibleCheck.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QMetaMethod>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -88,6 +89,26 @@ QStringList nameless(QQuickItem *root) {
     if (root)
         walk(root, found);
     return found;
+}
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name) {
+    if (!root || !root->isVisible() || root->opacity() == 0)
+        return nullptr;
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(root); face && face->text(QAccessible::Name) == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+bool press(QQuickItem *item) {
+    QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    QAccessibleActionInterface *actions = face ? face->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
 }
 
 QString nameOf(QQuickItem *item) {

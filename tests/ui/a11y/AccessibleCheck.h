@@ -15,5 +15,10 @@ QStringList nameless(QQuickItem *root);
 /// The item's accessible name and role as the tree shows them (empty and NoRole without).
 QString nameOf(QQuickItem *item);
 int roleOf(QQuickItem *item);
+/// The first shown item under `root` whose accessible name is `name`, as a screen reader finds it.
+QQuickItem *findNamed(QQuickItem *root, const QString &name);
+/// Runs the item's press action through its accessibility interface, as a screen reader does;
+/// false when it has none.
+bool press(QQuickItem *item);
 
 } // namespace AccessibleCheck

@@ -106,6 +106,22 @@ TEST(AccessibleCheck, EveryScreenOfTheRouteTableAndTheMainScreensDialogs) {
         ui.settle();
     }
 
+    // The dialogs of the node tab's footer, opened by the controls' press action as a screen
+    // reader does.
+    ui.click(ui.named("tabButton0"));
+    ui.settle();
+    for (const QString control : {"每日签到", "更多节点"}) {
+        QQuickItem *item = AccessibleCheck::findNamed(ui.view.contentItem(), control);
+        ASSERT_NE(item, nullptr) << control.toStdString();
+        ASSERT_TRUE(AccessibleCheck::press(item)) << control.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return ui.dialogs()->openCount() == 1; }, ClientUi::waitMs)) << control.toStdString();
+        ui.settle();
+        walk.check(ui, "dialog of " + control);
+        ui.dialogs()->closeTop();
+        ASSERT_TRUE(waitUntil([&] { return ui.dialogs()->openCount() == 0; }, ClientUi::waitMs));
+        ui.settle();
+    }
+
     for (const QString &path : ui.nav()->router().routes()) {
         if (path == "/" || path == "/home/scaffold")
             continue;
