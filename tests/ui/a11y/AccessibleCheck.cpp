@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QMetaEnum>
 #include <QMetaMethod>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -109,6 +110,18 @@ bool press(QQuickItem *item) {
         return false;
     actions->doAction(QAccessibleActionInterface::pressAction());
     return true;
+}
+
+QStringList tree(QAccessibleInterface *face, int depth) {
+    QStringList lines;
+    if (!face || face->state().invisible || face->state().offscreen)
+        return lines;
+    const QString name = face->text(QAccessible::Name);
+    const char *role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(face->role());
+    lines << QString(depth * 2, ' ') + (role ? role : "?") + (name.isEmpty() ? QString() : ": " + name);
+    for (int i = 0; i < face->childCount(); ++i)
+        lines << tree(face->child(i), depth + 1);
+    return lines;
 }
 
 QString nameOf(QQuickItem *item) {

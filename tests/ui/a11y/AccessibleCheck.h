@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QAccessibleInterface;
 class QQuickItem;
 
 /// Finds the controls of a loaded scene that a screen reader could not use.
@@ -20,5 +21,8 @@ QQuickItem *findNamed(QQuickItem *root, const QString &name);
 /// Runs the item's press action through its accessibility interface, as a screen reader does;
 /// false when it has none.
 bool press(QQuickItem *item);
+/// The accessibility tree below `face` as a screen reader reads it: one line per shown object,
+/// indented by depth, "Role: name".
+QStringList tree(QAccessibleInterface *face, int depth = 0);
 
 } // namespace AccessibleCheck

@@ -10,6 +10,7 @@
 #include "support/TestService.h"
 #include "ui/OverlayModels.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -87,6 +88,9 @@ TEST(AccessibleCheck, EveryScreenOfTheRouteTableAndTheMainScreensDialogs) {
     ASSERT_TRUE(ui.openScaffold());
     ui.settle();
     walk.check(ui, "/home/scaffold (节点)");
+    std::cout << "The main screen as a screen reader reads it:\n"
+              << AccessibleCheck::tree(QAccessible::queryAccessibleInterface(&ui.view)).join("\n").toStdString()
+              << std::endl;
     ui.click(ui.named("tabButton1"));
     ASSERT_TRUE(ui.waitFor("menu_/user/account/switch"));
     walk.check(ui, "/home/scaffold (我的)");

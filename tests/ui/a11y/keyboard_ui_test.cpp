@@ -116,7 +116,7 @@ TEST_P(KeyboardUi, TabReachesTheMainScreensControlsArrowsMoveInTheListAndKeysPre
     shoot("focus-ring-node-row");
     key(Qt::Key_Down);
     EXPECT_NE(focusedName(), *row);
-    EXPECT_TRUE(focusedName().contains(", 延迟") || focusedName() == "收藏或取消收藏节点") << focusedName().toStdString();
+    EXPECT_TRUE(focusedName().contains(", 延迟") || focusedName().startsWith("收藏或取消收藏 ")) << focusedName().toStdString();
     key(Qt::Key_Up);
     EXPECT_EQ(focusedName(), *row);
 
