@@ -3,6 +3,7 @@
 
 #include "AccessibleCheck.h"
 #include "routers/Navigator.h"
+#include "ui/ThemeManager.h"
 #include "support/ClientUi.h"
 #include "support/QuickItems.h"
 #include "support/TestService.h"
@@ -131,6 +132,17 @@ TEST_P(KeyboardUi, TabReachesTheMainScreensControlsArrowsMoveInTheListAndKeysPre
     ASSERT_FALSE(tabTo("我的", true).isEmpty());
     key(Qt::Key_Space);
     EXPECT_TRUE(ui->waitFor("menu_/user/account/switch"));
+
+    // The theme switch, below the fold: scrolled into view with its ring, and Space turns it over.
+    ASSERT_FALSE(tabTo("深色模式").isEmpty());
+    ui->settle();
+    QQuickItem *focused = ui->view.activeFocusItem();
+    const QRectF shown = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+    EXPECT_TRUE(QRectF(0, 0, ui->view.width(), ui->view.height()).contains(shown))
+        << "the focused switch is out of the window at " << shown.y();
+    shoot("focus-ring-switch");
+    key(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return ui->root->env().theme->isDark() != GetParam(); }, ClientUi::waitMs));
 }
 
 // An open dialog holds the keyboard: Tab goes round its own buttons only, with the ring showing,
