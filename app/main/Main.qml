@@ -35,7 +35,26 @@ Rectangle {
         if (root.Window.active && !holds(root.Window.activeFocusItem))
             root.forceActiveFocus();
     }
-    Window.onActiveFocusItemChanged: Qt.callLater(root.takeBackFocus)
+    // Scrolls the nearest flickable around the focused item so that it is in view: Tab and the
+    // arrow keys reach controls below the fold.
+    function reveal(item) {
+        let f = item ? item.parent : null;
+        while (f && (f.contentY === undefined || f.contentItem === undefined))
+            f = f.parent;
+        if (!f || f.contentHeight <= f.height)
+            return;
+        const top = item.mapToItem(f.contentItem, 0, 0).y;
+        let y = f.contentY;
+        if (top < y)
+            y = top - 8;
+        else if (top + item.height > y + f.height)
+            y = top + item.height - f.height + 8;
+        f.contentY = Math.max(f.originY, Math.min(y, f.originY + f.contentHeight - f.height));
+    }
+    Window.onActiveFocusItemChanged: {
+        Qt.callLater(root.takeBackFocus);
+        root.reveal(Window.activeFocusItem);
+    }
 
     // Each page's view is loaded inside a host that tells the navigator when the view is gone,
     // so the C++ page outlives its view's exit transition.

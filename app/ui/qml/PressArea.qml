@@ -4,7 +4,8 @@ import Pomarel.Ui
 // A press target for a pointer, a keyboard and a screen reader alike: its role and name in the
 // accessibility tree and the press action (what a click does), Tab focus, Enter and Space, the
 // arrow keys to the previous or next control (so a list moves by arrow), and the theme's focus
-// ring while it holds the keyboard focus (a click does not give it the focus).
+// ring while it holds the keyboard focus (a click does not give it the focus). The root view
+// scrolls a focused control into view.
 MouseArea {
     id: area
     property string name
@@ -36,22 +37,6 @@ MouseArea {
         if (next)
             next.forceActiveFocus(forward ? Qt.TabFocusReason : Qt.BacktabFocusReason);
     }
-    // Scrolls the nearest flickable so that the focused target is in view.
-    function reveal() {
-        let f = area.parent;
-        while (f && (f.contentY === undefined || f.contentItem === undefined))
-            f = f.parent;
-        if (!f || f.contentHeight <= f.height)
-            return;
-        const top = area.mapToItem(f.contentItem, 0, 0).y;
-        let y = f.contentY;
-        if (top < y)
-            y = top - 8;
-        else if (top + area.height > y + f.height)
-            y = top + area.height - f.height + 8;
-        f.contentY = Math.max(f.originY, Math.min(y, f.originY + f.contentHeight - f.height));
-    }
-    onActiveFocusChanged: if (activeFocus) reveal()
 
     Keys.onReturnPressed: area.press()
     Keys.onEnterPressed: area.press()

@@ -1,6 +1,8 @@
 #include "AccessibleCheck.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QMetaEnum>
 #include <QMetaMethod>
 #include <QQmlContext>
 #include <QQmlProperty>
@@ -88,6 +90,38 @@ QStringList nameless(QQuickItem *root) {
     if (root)
         walk(root, found);
     return found;
+}
+
+QQuickItem *findNamed(QQuickItem *root, const QString &name) {
+    if (!root || !root->isVisible() || root->opacity() == 0)
+        return nullptr;
+    if (QAccessibleInterface *face = QAccessible::queryAccessibleInterface(root); face && face->text(QAccessible::Name) == name)
+        return root;
+    for (QQuickItem *child : root->childItems())
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+bool press(QQuickItem *item) {
+    QAccessibleInterface *face = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    QAccessibleActionInterface *actions = face ? face->actionInterface() : nullptr;
+    if (!actions || !actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        return false;
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    return true;
+}
+
+QStringList tree(QAccessibleInterface *face, int depth) {
+    QStringList lines;
+    if (!face || face->state().invisible || face->state().offscreen)
+        return lines;
+    const QString name = face->text(QAccessible::Name);
+    const char *role = QMetaEnum::fromType<QAccessible::Role>().valueToKey(face->role());
+    lines << QString(depth * 2, ' ') + (role ? role : "?") + (name.isEmpty() ? QString() : ": " + name);
+    for (int i = 0; i < face->childCount(); ++i)
+        lines << tree(face->child(i), depth + 1);
+    return lines;
 }
 
 QString nameOf(QQuickItem *item) {

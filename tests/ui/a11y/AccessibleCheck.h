@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+class QAccessibleInterface;
 class QQuickItem;
 
 /// Finds the controls of a loaded scene that a screen reader could not use.
@@ -15,5 +16,13 @@ QStringList nameless(QQuickItem *root);
 /// The item's accessible name and role as the tree shows them (empty and NoRole without).
 QString nameOf(QQuickItem *item);
 int roleOf(QQuickItem *item);
+/// The first shown item under `root` whose accessible name is `name`, as a screen reader finds it.
+QQuickItem *findNamed(QQuickItem *root, const QString &name);
+/// Runs the item's press action through its accessibility interface, as a screen reader does;
+/// false when it has none.
+bool press(QQuickItem *item);
+/// The accessibility tree below `face` as a screen reader reads it: one line per shown object,
+/// indented by depth, "Role: name".
+QStringList tree(QAccessibleInterface *face, int depth = 0);
 
 } // namespace AccessibleCheck

@@ -10,6 +10,7 @@
 #include "support/TestService.h"
 #include "ui/OverlayModels.h"
 
+#include <QAccessible>
 #include <QQmlComponent>
 #include <QQmlEngine>
 #include <QQuickItem>
@@ -87,6 +88,9 @@ TEST(AccessibleCheck, EveryScreenOfTheRouteTableAndTheMainScreensDialogs) {
     ASSERT_TRUE(ui.openScaffold());
     ui.settle();
     walk.check(ui, "/home/scaffold (节点)");
+    std::cout << "The main screen as a screen reader reads it:\n"
+              << AccessibleCheck::tree(QAccessible::queryAccessibleInterface(&ui.view)).join("\n").toStdString()
+              << std::endl;
     ui.click(ui.named("tabButton1"));
     ASSERT_TRUE(ui.waitFor("menu_/user/account/switch"));
     walk.check(ui, "/home/scaffold (我的)");
@@ -101,6 +105,22 @@ TEST(AccessibleCheck, EveryScreenOfTheRouteTableAndTheMainScreensDialogs) {
         ASSERT_TRUE(waitUntil([&] { return ui.dialogs()->openCount() == 1; }, ClientUi::waitMs)) << row.toStdString();
         ui.settle();
         walk.check(ui, "dialog of " + row);
+        ui.dialogs()->closeTop();
+        ASSERT_TRUE(waitUntil([&] { return ui.dialogs()->openCount() == 0; }, ClientUi::waitMs));
+        ui.settle();
+    }
+
+    // The dialogs of the node tab's footer, opened by the controls' press action as a screen
+    // reader does.
+    ui.click(ui.named("tabButton0"));
+    ui.settle();
+    for (const QString control : {"每日签到", "更多节点"}) {
+        QQuickItem *item = AccessibleCheck::findNamed(ui.view.contentItem(), control);
+        ASSERT_NE(item, nullptr) << control.toStdString();
+        ASSERT_TRUE(AccessibleCheck::press(item)) << control.toStdString();
+        ASSERT_TRUE(waitUntil([&] { return ui.dialogs()->openCount() == 1; }, ClientUi::waitMs)) << control.toStdString();
+        ui.settle();
+        walk.check(ui, "dialog of " + control);
         ui.dialogs()->closeTop();
         ASSERT_TRUE(waitUntil([&] { return ui.dialogs()->openCount() == 0; }, ClientUi::waitMs));
         ui.settle();

@@ -3,6 +3,7 @@
 
 #include "AccessibleCheck.h"
 #include "routers/Navigator.h"
+#include "ui/ThemeManager.h"
 #include "support/ClientUi.h"
 #include "support/QuickItems.h"
 #include "support/TestService.h"
@@ -116,7 +117,7 @@ TEST_P(KeyboardUi, TabReachesTheMainScreensControlsArrowsMoveInTheListAndKeysPre
     shoot("focus-ring-node-row");
     key(Qt::Key_Down);
     EXPECT_NE(focusedName(), *row);
-    EXPECT_TRUE(focusedName().contains(", 延迟") || focusedName() == "收藏或取消收藏节点") << focusedName().toStdString();
+    EXPECT_TRUE(focusedName().contains(", 延迟") || focusedName().startsWith("收藏或取消收藏 ")) << focusedName().toStdString();
     key(Qt::Key_Up);
     EXPECT_EQ(focusedName(), *row);
 
@@ -131,6 +132,50 @@ TEST_P(KeyboardUi, TabReachesTheMainScreensControlsArrowsMoveInTheListAndKeysPre
     ASSERT_FALSE(tabTo("我的", true).isEmpty());
     key(Qt::Key_Space);
     EXPECT_TRUE(ui->waitFor("menu_/user/account/switch"));
+
+    // The theme switch, below the fold: scrolled into view with its ring, and Space turns it over.
+    ASSERT_FALSE(tabTo("深色模式").isEmpty());
+    ui->settle();
+    QQuickItem *focused = ui->view.activeFocusItem();
+    const QRectF shown = focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()));
+    EXPECT_TRUE(QRectF(0, 0, ui->view.width(), ui->view.height()).contains(shown))
+        << "the focused switch is out of the window at " << shown.y();
+    shoot("focus-ring-switch");
+    key(Qt::Key_Space);
+    EXPECT_TRUE(waitUntil([&] { return ui->root->env().theme->isDark() != GetParam(); }, ClientUi::waitMs));
+}
+
+// An open dialog holds the keyboard: Tab goes round its own buttons only, with the ring showing,
+// and Enter presses the one focused.
+TEST_P(KeyboardUi, TabStaysInsideAnOpenDialogAndEnterPressesItsButton) {
+    ASSERT_TRUE(ui->openScaffold());
+    ui->click(ui->named("tabButton1"));
+    ASSERT_TRUE(ui->waitFor("menu_/user/account/switch"));
+    clickRow("row_版本更新");
+    ASSERT_TRUE(waitUntil([&] { return ui->dialogs()->openCount() == 1; }, ClientUi::waitMs));
+    ui->settle();
+    QQuickItem *card = ui->named("dialogCard");
+    ASSERT_NE(card, nullptr);
+    const auto inCard = [&](QQuickItem *item) {
+        for (; item; item = item->parentItem())
+            if (item == card)
+                return true;
+        return false;
+    };
+    QStringList names;
+    for (int i = 0; i < 6; ++i) {
+        key(Qt::Key_Tab);
+        names << focusedName();
+        EXPECT_TRUE(inCard(ui->view.activeFocusItem())) << "Tab left the dialog after " << names.join(" | ").toStdString();
+    }
+    key(Qt::Key_Tab);
+    ui->settle();
+    shoot("focus-ring-dialog");
+    const QString pressed = focusedName();
+    EXPECT_FALSE(pressed.isEmpty());
+    key(Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return ui->dialogs()->openCount() == 0; }, ClientUi::waitMs))
+        << pressed.toStdString() << " did not close the dialog";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, KeyboardUi, ::testing::Values(false, true),

@@ -34,7 +34,7 @@ Item {
             PressArea {
                 id: infoArea
                 anchors.fill: parent
-                name: "分组说明"
+                name: (root.row.title || "") + " 分组说明"
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.store.tapGroupInfo(root.row.groupId)

@@ -156,7 +156,7 @@ Item {
             PressArea {
                 id: starArea
                 anchors.fill: parent
-                name: "收藏或取消收藏节点"
+                name: "收藏或取消收藏 " + (root.row.title ?? "")
                 enabled: !root.row.isCollecting
                 hoverEnabled: true
                 cursorShape: Qt.PointingHandCursor
