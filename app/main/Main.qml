@@ -25,14 +25,11 @@ Rectangle {
     // the focused item goes away (a page popped with a field focused, a dialog closed), the window
     // keeps the focus on its own content item, outside this view: take it back, or no key would
     // reach a handler until the next start.
-    function holds(item) {
-        for (let i = item; i; i = i.parent)
-            if (i === root)
-                return true;
-        return false;
-    }
+    // Only a focus that fell back to the window itself is taken: a popup's field (the file
+    // chooser's name, a menu) lives in the window's overlay, outside this view, and keeps its own.
     function takeBackFocus() {
-        if (root.Window.active && !holds(root.Window.activeFocusItem))
+        const item = root.Window.activeFocusItem;
+        if (root.Window.active && (!item || item === root.Window.contentItem))
             root.forceActiveFocus();
     }
     // Scrolls the nearest flickable around the focused item so that it is in view: Tab and the
@@ -83,8 +80,9 @@ Rectangle {
         objectName: "pageStack"
         anchors.fill: parent
         visible: root.shown
-        // Under an open dialog the page takes no keys: Tab stays in the dialog.
-        enabled: Ui.dialogs.count === 0
+        // Under a dialog it shows the page takes no keys: Tab stays in the dialog. A dialog that a
+        // later page covers leaves that page its keys and presses.
+        enabled: Ui.dialogs.shown === 0
     }
 
     Connections {

@@ -104,8 +104,15 @@ void DialogModel::press(int id, const QString &key) {
 void DialogModel::setPageDepth(int depth) {
     if (depth == m_pageDepth)
         return;
+    const int shownBefore = shownCount();
     m_pageDepth = depth;
     sync();
+    if (shownCount() != shownBefore)
+        emit countChanged();
+}
+
+int DialogModel::shownCount() const {
+    return int(std::count_if(m_open.begin(), m_open.end(), [this](const Entry &e) { return e.pageDepth >= m_pageDepth; }));
 }
 
 bool DialogModel::covered(int id) const {

@@ -49,6 +49,8 @@ class DialogModel : public QObject, public DialogService {
     QML_UNCREATABLE("Reached through Ui.dialogs")
     Q_PROPERTY(QObject *dialogs READ dialogs CONSTANT)
     Q_PROPERTY(int count READ openCount NOTIFY countChanged)
+    /// The open dialogs no later page covers: while one shows, the page under it takes no keys.
+    Q_PROPERTY(int shown READ shownCount NOTIFY countChanged)
 public:
     DialogModel(Clipboard *clipboard, ToastService *toast, QObject *parent = nullptr);
     ~DialogModel() override;
@@ -70,6 +72,7 @@ public:
     void setPageDepth(int depth);
     /// Whether a page pushed after dialog `id` opened lies above it.
     bool covered(int id) const;
+    int shownCount() const;
 
     QObject *dialogs() const;
     /// The specs of the open dialogs, oldest first.
