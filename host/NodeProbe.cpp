@@ -3,11 +3,37 @@
 #include <QDeadlineTimer>
 #include <QNetworkProxy>
 #include <QSslSocket>
+#include <algorithm>
 
 namespace {
 
+// How often a wait for the answer looks whether the program ends.
+constexpr int stepMs = 50;
+
 int remaining(const QDeadlineTimer &deadline) {
     return int(std::max<qint64>(1, deadline.remainingTime()));
+}
+
+/// Runs `wait(ms)` in short steps until it succeeds, fails for another reason than time, the
+/// deadline passes or the program ends. (Not for the connect: Qt drops a connection attempt
+/// whose wait timed out. The connect goes to the core on this machine and is answered at once.)
+template <class Wait>
+bool waitInSteps(QAbstractSocket &socket, const QDeadlineTimer &deadline, const std::atomic<bool> *ending,
+                 Wait wait) {
+    for (;;) {
+        if (ending && ending->load())
+            return false;
+        if (wait(std::min(stepMs, remaining(deadline))))
+            return true;
+        const QAbstractSocket::SocketError error = socket.error();
+        if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState ||
+            (error != QAbstractSocket::SocketTimeoutError && error != QAbstractSocket::UnknownSocketError))
+            return false;
+    }
+}
+
+bool endedBy(const std::atomic<bool> *ending) {
+    return ending && ending->load();
 }
 
 } // namespace
@@ -18,7 +44,8 @@ bool isProbeTarget(const QUrl &target) {
            !target.host().isEmpty();
 }
 
-NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int timeoutMs) {
+NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int timeoutMs,
+                                  const std::atomic<bool> *ending) {
     if (!isProbeTarget(target))
         return {false, QStringLiteral("not an http(s) address")};
     const QDeadlineTimer deadline(timeoutMs);
@@ -31,8 +58,12 @@ NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int tim
     if (tls) {
         socket.setPeerVerifyName(host);
         socket.connectToHostEncrypted(host, port);
-        if (!socket.waitForEncrypted(remaining(deadline)))
-            return {false, QStringLiteral("no TLS handshake with %1: %2").arg(host, socket.errorString())};
+        if (socket.state() != QAbstractSocket::ConnectedState && !socket.waitForConnected(remaining(deadline)))
+            return {false, QStringLiteral("no connection: ") + socket.errorString()};
+        const auto encrypted = [&](int ms) { return socket.isEncrypted() || socket.waitForEncrypted(ms); };
+        if (!waitInSteps(socket, deadline, ending, encrypted))
+            return {false, endedBy(ending) ? QStringLiteral("the program is ending")
+                                           : QStringLiteral("no TLS handshake with %1: %2").arg(host, socket.errorString())};
         return {true, QStringLiteral("TLS handshake with %1").arg(host)};
     }
 
@@ -44,13 +75,13 @@ NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int tim
     socket.write(QStringLiteral("HEAD / HTTP/1.1\r\nHost: %1\r\nConnection: close\r\n\r\n").arg(hostHeader).toLatin1());
     QByteArray head;
     while (!head.contains("\r\n") && head.size() < 512) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remaining(deadline))) {
-            if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState)
-                break;
-            continue;
-        }
+        if (socket.bytesAvailable() == 0 &&
+            !waitInSteps(socket, deadline, ending, [&](int ms) { return socket.waitForReadyRead(ms); }))
+            break;
         head += socket.read(512 - head.size());
     }
+    if (endedBy(ending))
+        return {false, QStringLiteral("the program is ending")};
     const QByteArray line = head.left(head.indexOf("\r\n"));
     const QList<QByteArray> parts = line.split(' ');
     bool numeric = false;
