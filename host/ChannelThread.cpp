@@ -24,6 +24,7 @@ public:
             else
                 qCWarning(lcChannel) << "event" << event << "holds a type the codec does not carry";
         });
+        m_handler->setEnding(m_owner->endingFlag());
         m_handler->launch();
     }
 
@@ -65,6 +66,9 @@ ChannelThread::ChannelThread(HandlerFactory factory, QObject *parent)
 }
 
 ChannelThread::~ChannelThread() {
+    // The way out must not wait for what a running call waits on (a start's probe of a service
+    // that does not answer takes up to 8 s).
+    m_ending = true;
     auto *worker = static_cast<ChannelWorker *>(m_worker);
     QMetaObject::invokeMethod(worker, [worker] { worker->stop(); }, Qt::BlockingQueuedConnection);
     m_thread.quit();

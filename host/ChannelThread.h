@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QThread>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -22,8 +23,13 @@ public:
 
     /// Set by the channel before launch(): how the handler tells App of an event on its own.
     void setReporter(Reporter reporter) { m_reporter = std::move(reporter); }
+    /// Set by the channel before launch(): true from the moment the program is ending, read from
+    /// the channel thread while a call runs, so that a long wait inside it gives up.
+    void setEnding(const std::atomic<bool> *ending) { m_ending = ending; }
 
 protected:
+    /// Null when no channel runs the handler (tests).
+    const std::atomic<bool> *ending() const { return m_ending; }
     void report(const QString &event, const QVariantMap &details) const {
         if (m_reporter)
             m_reporter(event, details);
@@ -31,6 +37,7 @@ protected:
 
 private:
     Reporter m_reporter;
+    const std::atomic<bool> *m_ending = nullptr;
 };
 
 /// The host's end of the proxy channel: one thread of its own on which encoded calls are
@@ -44,7 +51,8 @@ public:
 
     /// The factory runs on the channel thread, so everything the handler creates lives there.
     explicit ChannelThread(HandlerFactory factory, QObject *parent = nullptr);
-    /// Answers the calls already queued, lets the handler shut down, then ends the thread.
+    /// Tells a call that is running that the program ends, answers the calls already queued, lets
+    /// the handler shut down, then ends the thread.
     ~ChannelThread() override;
 
     /// Queues one encoded call; its reply arrives later through replied() with the same id.
@@ -55,7 +63,12 @@ signals:
     /// An event the handler reported, encoded as a method call (name and details).
     void reported(const QByteArray &event);
 
+public:
+    /// True once the program ends (set first thing in the destructor).
+    const std::atomic<bool> *endingFlag() const { return &m_ending; }
+
 private:
     QThread m_thread;
     QObject *m_worker = nullptr;
+    std::atomic<bool> m_ending{false};
 };

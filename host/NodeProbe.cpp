@@ -4,11 +4,59 @@
 #include <QNetworkProxy>
 #include <QSslSocket>
 #include <QThread>
+#include <algorithm>
 
 namespace {
 
+// How often a wait for the answer looks whether the program ends.
+constexpr int stepMs = 50;
+
 int remaining(const QDeadlineTimer &deadline) {
     return int(std::max<qint64>(1, deadline.remainingTime()));
+}
+
+/// Runs `wait(ms)` in short steps until it succeeds, fails for another reason than time, the
+/// deadline passes or the program ends. (Not for the connect: Qt drops a connection attempt
+/// whose wait timed out. The connect goes to the core on this machine and is answered at once.)
+template <class Wait>
+bool waitInSteps(QAbstractSocket &socket, const QDeadlineTimer &deadline, const std::atomic<bool> *ending,
+                 Wait wait) {
+    for (;;) {
+        if (ending && ending->load())
+            return false;
+        if (wait(std::min(stepMs, remaining(deadline))))
+            return true;
+        const QAbstractSocket::SocketError error = socket.error();
+        if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState ||
+            (error != QAbstractSocket::SocketTimeoutError && error != QAbstractSocket::UnknownSocketError))
+            return false;
+    }
+}
+
+bool endedBy(const std::atomic<bool> *ending) {
+    return ending && ending->load();
+}
+
+/// Connects through the core's probe port. The start script waits for the SOCKS port only; on a
+/// busy machine the core opens its probe port a moment later, so "refused" by our own core means
+/// "not yet", until the deadline or the program's end.
+bool connectThroughProbe(QSslSocket &socket, const QString &host, quint16 port, bool tls,
+                         const QDeadlineTimer &deadline, const std::atomic<bool> *ending) {
+    for (;;) {
+        if (tls) {
+            socket.setPeerVerifyName(host);
+            socket.connectToHostEncrypted(host, port);
+        } else {
+            socket.connectToHost(host, port);
+        }
+        if (socket.state() == QAbstractSocket::ConnectedState || socket.waitForConnected(remaining(deadline)))
+            return true;
+        if (socket.error() != QAbstractSocket::ProxyConnectionRefusedError || deadline.remainingTime() < 50 ||
+            endedBy(ending))
+            return false;
+        socket.abort();
+        QThread::msleep(20);
+    }
 }
 
 } // namespace
@@ -19,7 +67,8 @@ bool isProbeTarget(const QUrl &target) {
            !target.host().isEmpty();
 }
 
-NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int timeoutMs) {
+NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int timeoutMs,
+                                  const std::atomic<bool> *ending) {
     if (!isProbeTarget(target))
         return {false, QStringLiteral("not an http(s) address")};
     const QDeadlineTimer deadline(timeoutMs);
@@ -29,46 +78,30 @@ NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int tim
 
     QSslSocket socket;
     socket.setProxy(QNetworkProxy(QNetworkProxy::Socks5Proxy, QStringLiteral("127.0.0.1"), probePort));
-    // The start script waits for the SOCKS port only; on a busy machine the core opens its probe
-    // port a moment later. Refused by our own core means "not yet", until the deadline.
-    const auto connect = [&] {
-        for (;;) {
-            if (tls) {
-                socket.setPeerVerifyName(host);
-                socket.connectToHostEncrypted(host, port);
-                if (socket.waitForEncrypted(remaining(deadline)))
-                    return true;
-            } else {
-                socket.connectToHost(host, port);
-                if (socket.waitForConnected(remaining(deadline)))
-                    return true;
-            }
-            if (socket.error() != QAbstractSocket::ProxyConnectionRefusedError || deadline.remainingTime() < 50)
-                return false;
-            socket.abort();
-            QThread::msleep(20);
-        }
-    };
     if (tls) {
-        if (!connect())
-            return {false, QStringLiteral("no TLS handshake with %1: %2").arg(host, socket.errorString())};
+        if (!connectThroughProbe(socket, host, port, true, deadline, ending))
+            return {false, QStringLiteral("no connection: ") + socket.errorString()};
+        const auto encrypted = [&](int ms) { return socket.isEncrypted() || socket.waitForEncrypted(ms); };
+        if (!waitInSteps(socket, deadline, ending, encrypted))
+            return {false, endedBy(ending) ? QStringLiteral("the program is ending")
+                                           : QStringLiteral("no TLS handshake with %1: %2").arg(host, socket.errorString())};
         return {true, QStringLiteral("TLS handshake with %1").arg(host)};
     }
 
-    if (!connect())
+    if (!connectThroughProbe(socket, host, port, false, deadline, ending))
         return {false, QStringLiteral("no connection: ") + socket.errorString()};
     const QString hostHeader = target.port() > 0 ? QStringLiteral("%1:%2").arg(target.host(QUrl::FullyEncoded)).arg(port)
                                                  : target.host(QUrl::FullyEncoded);
     socket.write(QStringLiteral("HEAD / HTTP/1.1\r\nHost: %1\r\nConnection: close\r\n\r\n").arg(hostHeader).toLatin1());
     QByteArray head;
     while (!head.contains("\r\n") && head.size() < 512) {
-        if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(remaining(deadline))) {
-            if (deadline.hasExpired() || socket.state() != QAbstractSocket::ConnectedState)
-                break;
-            continue;
-        }
+        if (socket.bytesAvailable() == 0 &&
+            !waitInSteps(socket, deadline, ending, [&](int ms) { return socket.waitForReadyRead(ms); }))
+            break;
         head += socket.read(512 - head.size());
     }
+    if (endedBy(ending))
+        return {false, QStringLiteral("the program is ending")};
     const QByteArray line = head.left(head.indexOf("\r\n"));
     const QList<QByteArray> parts = line.split(' ');
     bool numeric = false;

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QUrl>
+#include <atomic>
 
 /// Whether traffic really passes through the node the core was started with. The core listens on a
 /// probe port of its own that always routes to the node (whatever the mode's rules say about the
@@ -18,5 +19,7 @@ struct NodeProbeOutcome {
 /// An http(s) address with a host, the only targets a probe takes.
 bool isProbeTarget(const QUrl &target);
 
-/// Blocks the calling thread for at most `timeoutMs` (no event loop needed).
-NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int timeoutMs);
+/// Blocks the calling thread for at most `timeoutMs` (no event loop needed). Once `*ending` is
+/// true (the program ends) it gives up within one short step of its wait for the answer.
+NodeProbeOutcome probeThroughNode(quint16 probePort, const QUrl &target, int timeoutMs,
+                                  const std::atomic<bool> *ending = nullptr);

@@ -246,7 +246,7 @@ bool ProxyCoreRunner::startLeaf(const QString &address, int port, const QString 
 
 bool ProxyCoreRunner::nodeCarriesTraffic(const QUrl &target) {
     const auto probePort = quint16(m_preferences.intValue(QStringLiteral("PacServer.ListenPort")));
-    const NodeProbeOutcome outcome = probeThroughNode(probePort, target, probeTimeoutMs);
+    const NodeProbeOutcome outcome = probeThroughNode(probePort, target, probeTimeoutMs, m_ending);
     if (outcome.reached)
         qCInfo(lcRunner) << "probe through the node:" << outcome.detail;
     else

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
+#include <atomic>
 #include <functional>
 
 class CommandRunner;
@@ -55,6 +56,9 @@ public:
     bool stopLeaf();
     bool checkVpnIsOpen();
 
+    /// Once `*ending` is true (the program ends), a start's probe gives up at once; null: never.
+    void setEnding(const std::atomic<bool> *ending) { m_ending = ending; }
+
     /// The way out: stops what this host started and hands the system proxy back when it points
     /// at us, whatever App believes runs. Does nothing when this host started nothing.
     void shutdown();
@@ -98,4 +102,5 @@ private:
     bool m_systemProxyOurs = false;
     QHash<QString, qint64> m_started;
     ProcessWatch m_watch;
+    const std::atomic<bool> *m_ending = nullptr;
 };

@@ -59,6 +59,7 @@ void ProxyServiceHandler::shutdown() {
 }
 
 void ProxyServiceHandler::launch() {
+    m_runner.setEnding(ending());
     // The service folder path travels in the environment, so no path is spliced into shell text.
     m_commands.runShell(QStringLiteral("\"$TARVIX_SERVICE_DIR/init.sh\""));
     m_preferences.registerDefaults(HostPreferences::defaults());

@@ -2,6 +2,7 @@
 
 #include "api/CloudApi.h"
 #include "data/Global.h"
+#include "proxy/ProxyService.h"
 #include "routers/Navigator.h"
 #include "support/QuickItems.h"
 #include "support/Screenshot.h"
@@ -29,6 +30,8 @@ ClientUi::ClientUi(const QString &apiRoot, bool dark) {
     platform.apiRootOverride = apiRoot;
     root = std::make_unique<AppRoot>(platform);
     root->env().cloudApi->mirrorLocations.clear();
+    // The fake channel starts nothing: this machine's ports are not the test's to look at.
+    root->env().proxy->setPortCheck([](int) { return true; });
     root->attach(&view);
     view.show();
 }

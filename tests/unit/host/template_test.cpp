@@ -151,10 +151,13 @@ TEST(TemplateRenderer, LanAccessBlocksThisMachineInEveryMode) {
             {"source", LanGuard::outsideLanSources()}, {"ip", own}, {"domain", {localhost}}};
         const QJsonObject root = renderCore(name, coreValues("n", "p", "s", true));
         EXPECT_EQ(blockedRules(root), on) << name;
-        // The guard comes before any rule that sends traffic somewhere.
-        EXPECT_EQ(root["routing"]["rules"][0]["outboundTag"].toString(), "blocked") << name;
+        // The start's probe comes first: its port listens on loopback only, so no peer reaches it,
+        // and its request to a service on this machine must reach the node. The guard comes before
+        // any other rule that sends traffic somewhere.
+        EXPECT_EQ(root["routing"]["rules"][0]["inboundTag"].toArray(), QJsonArray{"probe-in"}) << name;
         EXPECT_EQ(root["routing"]["rules"][1]["outboundTag"].toString(), "blocked") << name;
         EXPECT_EQ(root["routing"]["rules"][2]["outboundTag"].toString(), "blocked") << name;
+        EXPECT_EQ(root["routing"]["rules"][3]["outboundTag"].toString(), "blocked") << name;
     }
 }
 

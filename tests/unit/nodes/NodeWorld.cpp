@@ -54,6 +54,8 @@ NodeWorld::NodeWorld()
     env.proxy = &proxy;
     channel.scriptedOnly = true;
     env.platform.proxyChannel = &channel;
+    // The scripted host starts nothing: this machine's ports are not the test's to look at.
+    proxy.setPortCheck([](int) { return true; });
     cloud.mirrorLocations.clear();
     global.setLocal(QStringLiteral("apiRootUrl"), server->baseUrl());
     scaffold = std::make_unique<RecordingPage>(world.env);

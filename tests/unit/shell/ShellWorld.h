@@ -36,6 +36,8 @@ struct ShellWorld : TestWorld {
         Routes::configureRoutes(router);
         router.define(QStringLiteral("/product/home"), &blankPage);
         env.quit = [this] { ++quits; };
+        // The scripted host starts nothing: this machine's ports are not the test's to look at.
+        proxy.setPortCheck([](int) { return true; });
         // Connecting at start is on by default; the tests that want it say so.
         settings->setNode(QStringLiteral("nodeAutoConnectOnOpen"), false);
     }

@@ -845,6 +845,8 @@ TEST(Invite, WhereThePosterMayBeWritten) {
         {QUrl::fromLocalFile("/home/u/POSTER.PNG"), "/home/u/POSTER.PNG"},
         {QUrl::fromLocalFile("/home/u/"), ""},
         {QUrl("/home/u/typed.png"), "/home/u/typed.png"}, // a name typed in the chooser
+        {QUrl("/home/u/a#b.png"), ""},                    // ... cut short by a '#'
+        {QUrl("/home/u/a?b.png"), ""},
         {QUrl("poster.png"), ""},
         {QUrl("//host/share/p.png"), ""},
         {QUrl("https://example.com/p.png"), ""},

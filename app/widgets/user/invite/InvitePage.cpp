@@ -32,8 +32,10 @@ QString posterPath(const QUrl &chosen) {
     QString path;
     if (chosen.isLocalFile())
         path = chosen.toLocalFile();
-    // Qt 6.4's own chooser hands a typed name back as a bare absolute path, without "file:".
-    else if (chosen.scheme().isEmpty() && chosen.host().isEmpty() && chosen.path().startsWith(QLatin1Char('/')))
+    // Qt 6.4's own chooser hands a typed name back as a bare absolute path, without "file:"; a
+    // '#' or '?' in that name has cut it short, so it is not the file the user named.
+    else if (chosen.scheme().isEmpty() && chosen.host().isEmpty() && !chosen.hasQuery() && !chosen.hasFragment() &&
+             chosen.path().startsWith(QLatin1Char('/')))
         path = chosen.path();
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return {};
