@@ -10,6 +10,9 @@ Rectangle {
 
     height: 42
     radius: 21
+    Accessible.role: Accessible.Button
+    Accessible.name: root.text
+    Accessible.onPressAction: root.clicked()
     color: area.pressed ? Qt.darker(fill, 1.1) : fill
 
     Text {
