@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -19,6 +20,7 @@ namespace {
 int tellStartFailure(const QString &message) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Pomarel"),
                     QStringLiteral("Pomarel 无法启动。\n\n%1").arg(message), QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     QTimer::singleShot(0, &box, [message] { qInfo("start failure shown: %s", qPrintable(message)); });
     box.exec();
     return 1;
