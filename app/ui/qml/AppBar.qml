@@ -26,6 +26,9 @@ Rectangle {
         }
         MouseArea {
             anchors.fill: parent
+            Accessible.role: Accessible.Button
+            Accessible.name: "返回"
+            Accessible.onPressAction: root.backClicked()
             cursorShape: Qt.PointingHandCursor
             onClicked: root.backClicked()
         }

@@ -70,6 +70,9 @@ Item {
     MouseArea {
         id: area
         anchors.fill: parent
+        Accessible.role: Accessible.Button
+        Accessible.name: root.text
+        Accessible.onPressAction: if (enabled) root.clicked()
         enabled: root.look.pressable
         cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
         onClicked: root.clicked()

@@ -23,6 +23,8 @@ Item {
             anchors.centerIn: parent
             width: Math.min(implicitWidth, overlay.width * 0.8 - 36)
             text: Ui.toast.text
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             color: Ui.theme.dark ? "#111111" : "white"
             font.pixelSize: 14
             wrapMode: Text.Wrap

@@ -83,6 +83,9 @@ Rectangle {
 
         MouseArea {
             anchors.fill: parent
+            Accessible.role: Accessible.Button
+            Accessible.name: "下一页"
+            Accessible.onPressAction: pager.setCurrentIndex(Math.min(pager.currentIndex + 1, pager.count - 1))
             onClicked: mouse => {
                 const middle = dots.mapToItem(controls, dots.width / 2, 0).x;
                 const target = root.store.tapTarget(mouse.x, middle);

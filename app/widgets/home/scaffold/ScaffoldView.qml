@@ -95,6 +95,9 @@ Rectangle {
                     }
                     MouseArea {
                         anchors.fill: parent
+                        Accessible.role: Accessible.PageTab
+                        Accessible.name: tab.modelData.label
+                        Accessible.onPressAction: root.store.pressTab(tab.index)
                         cursorShape: Qt.PointingHandCursor
                         onClicked: root.store.pressTab(tab.index)
                     }
@@ -177,6 +180,9 @@ Rectangle {
         MouseArea {
             id: connectArea
             anchors.fill: parent
+            Accessible.role: Accessible.Button
+            Accessible.name: root.store.switching ? "切换中" : root.store.buttonText
+            Accessible.onPressAction: if (enabled) root.store.pressConnect()
             enabled: !root.store.switching
             cursorShape: Qt.PointingHandCursor
             onClicked: root.store.pressConnect()

@@ -57,6 +57,8 @@ Rectangle {
                 }
                 Text {
                     anchors.right: parent.right
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: view.store.statusText
                     color: view.store.statusColor
                     font.pixelSize: 11
@@ -74,6 +76,9 @@ Rectangle {
                 MouseArea {
                     id: settingsArea
                     anchors.fill: parent
+                    Accessible.role: Accessible.Button
+                    Accessible.name: "连接设置"
+                    Accessible.onPressAction: view.store.openSettings()
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: view.store.openSettings()

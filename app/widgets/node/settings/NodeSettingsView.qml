@@ -114,6 +114,11 @@ Rectangle {
                             MouseArea {
                                 id: modeArea
                                 anchors.fill: parent
+                                Accessible.role: Accessible.RadioButton
+                                Accessible.name: modelData.name
+                                Accessible.checkable: true
+                                Accessible.checked: !!modelData.chosen
+                                Accessible.onPressAction: view.store.setProxyMode(modelData.mode)
                                 cursorShape: Qt.PointingHandCursor
                                 onClicked: view.store.setProxyMode(modelData.mode)
                             }

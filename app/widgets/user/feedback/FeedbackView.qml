@@ -169,6 +169,9 @@ Rectangle {
                     }
                     MouseArea {
                         anchors.fill: parent
+                        Accessible.role: Accessible.Button
+                        Accessible.name: "添加图片"
+                        Accessible.onPressAction: if (enabled) chooser.open()
                         enabled: !view.store.isUploadingImage
                         cursorShape: Qt.PointingHandCursor
                         onClicked: chooser.open()

@@ -89,6 +89,9 @@ Item {
     }
     MouseArea {
         id: area
+        Accessible.role: Accessible.Button
+        Accessible.name: (root.row.title || "") + (root.row.hint ? ", " + root.row.hint : "")
+        Accessible.onPressAction: root.pressed()
         width: parent.width
         height: 48
         cursorShape: Qt.PointingHandCursor

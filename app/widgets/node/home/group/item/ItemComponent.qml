@@ -73,6 +73,9 @@ Item {
         MouseArea {
             id: pressArea
             anchors.fill: parent
+            Accessible.role: Accessible.ListItem
+            Accessible.name: root.row.title ?? ""
+            Accessible.onPressAction: root.store.pressItem(root.row.nodeId)
             cursorShape: Qt.PointingHandCursor
             onClicked: root.store.pressItem(root.row.nodeId)
         }
