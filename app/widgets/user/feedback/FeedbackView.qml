@@ -135,6 +135,9 @@ Rectangle {
                         asynchronous: true
                         MouseArea {
                             anchors.fill: parent
+                            Accessible.role: Accessible.Button
+                            Accessible.name: "查看图片"
+                            Accessible.onPressAction: view.store.pressImage(parent.modelData.url)
                             onClicked: view.store.pressImage(parent.modelData.url)
                         }
                     }
