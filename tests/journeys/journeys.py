@@ -246,10 +246,7 @@ def journey_chooser(w):
     """The file chooser opens from the installed program and closes again (我的 → 问题反馈 → 添加图片)."""
     w.start()
     through_guide(w)
-    desk.press(w.ui.wait(role="page tab", name="我的"))
-    row = desk.wait_for("the 问题反馈 row", lambda: w.ui.find(role="push button", contains="问题反馈"))
-    desk.press(row)
-    desk.press(w.ui.wait("添加图片"))
+    desk.press(open_feedback(w))
     cancel = desk.wait_for("the file chooser", lambda: w.ui.find(role="push button", name="Cancel") or
                            w.ui.find(role="push button", name="取消"))
     w.shot("chooser")
@@ -262,6 +259,39 @@ def journey_chooser(w):
     check(w.running(), "the program ended when the chooser closed")
     for warning in ("Failed to load non-native FileDialog", "is not installed"):
         check(warning not in w.log_text(), "the log says %r" % warning)
+
+
+def open_feedback(w):
+    desk.press(w.ui.wait(role="page tab", name="我的"))
+    desk.press(desk.wait_for("the 问题反馈 row", lambda: w.ui.find(role="push button", contains="问题反馈")))
+    return w.ui.wait("添加图片")
+
+
+def journey_feedback_picture(w):
+    """Feedback with a picture chosen in the real file chooser: the picture is uploaded, shown and
+    sent with the feedback, which the window confirms."""
+    w.start()
+    through_guide(w)
+    shutil.copy(w.shots.take("picture-to-send"), os.path.join(w.home, "problem.png"))
+    add = open_feedback(w)
+    time.sleep(1)  # the page slides in; a person waits for it to stand still
+    desk.click(w.ui.wait(role="combo box", contains="问题类型"))
+    option = desk.wait_for("the feedback types", lambda: next(
+        (n for n in w.ui.nodes() if desk.role_of(n) in ("list item", "menu item") and desk.name_of(n)
+         and "请选择" not in desk.name_of(n)), None))
+    desk.click(option)
+    desk.click(w.ui.wait(role="text"))
+    desk.type_text("The node list stays empty after a refresh.")
+    desk.press(add)
+    picture = w.ui.wait("problem.png", role="label")
+    desk.click(picture)
+    w.shot("chooser-picture")
+    desk.click(w.ui.wait("Open", role="push button"))
+    w.ui.wait("查看图片", role="push button", timeout=60)
+    w.shot("picture-added")
+    desk.press(w.ui.wait("提交反馈", role="push button"))
+    w.ui.wait("反馈已提交", timeout=60)
+    w.shot("feedback-sent")
 
 
 def journey_process_dies(w):
@@ -333,6 +363,7 @@ JOURNEYS = {
     "chooser": journey_chooser,
     "process-dies": journey_process_dies,
     "first-start": journey_first_start,
+    "feedback-picture": journey_feedback_picture,
 }
 
 
