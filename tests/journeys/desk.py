@@ -82,6 +82,11 @@ def checked(node):
     return states is not None and states.contains(pyatspi.STATE_CHECKED)
 
 
+def sensitive(node):
+    states = _states(node) if node is not None else None
+    return states is not None and states.contains(pyatspi.STATE_SENSITIVE)
+
+
 def role_of(node):
     try:
         return node.getRoleName()

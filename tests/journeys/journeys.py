@@ -294,6 +294,36 @@ def journey_feedback_picture(w):
     w.shot("feedback-sent")
 
 
+def journey_invite_poster(w):
+    """The invite poster saved through the real file chooser: the file is there afterwards, a PNG,
+    and the window says so."""
+    w.start()
+    through_guide(w)
+    desk.press(w.ui.wait(role="page tab", name="我的"))
+    desk.press(desk.wait_for("the 好友邀请 row", lambda: w.ui.find(role="push button", contains="好友邀请")))
+    time.sleep(1)  # the page slides in; a person waits for it to stand still
+    desk.press(w.ui.wait("保存邀请海报", role="push button"))
+    chooser = w.ui.wait("保存邀请海报", role="dialog")
+    field = desk.wait_for("the chooser's file name field",
+                          lambda: next((n for n in desk.walk(chooser) if desk.role_of(n) == "text"), None))
+    desk.click(field)
+    desk.key("ctrl+a")
+    desk.type_text("poster.png")
+    desk.key("Return")  # the chooser takes the typed name once it is entered
+    w.shot("chooser-poster")
+    # Its accept button (Qt 6.4's own chooser says "Open" unless the program names it), once on.
+    accept = ("保存", "Save", "Open")
+    desk.click(desk.wait_for("the chooser's accept button to take the name", lambda: next(
+        (n for n in desk.walk(chooser) if desk.role_of(n) == "push button" and desk.name_of(n) in accept
+         and desk.sensitive(n)), None)))
+    w.ui.wait("邀请海报已保存", timeout=30)
+    w.shot("poster-saved")
+    saved = os.path.join(w.home, "poster.png")
+    check(os.path.isfile(saved), "no %s after saving" % saved)
+    with open(saved, "rb") as poster:
+        check(poster.read(8) == b"\x89PNG\r\n\x1a\n", "the saved poster is not a PNG")
+
+
 def journey_process_dies(w):
     """Connected, the core is killed (kill -9): the window says so and shows the disconnected state,
     the desktop proxy is handed back; then the same for the companion."""
@@ -364,6 +394,7 @@ JOURNEYS = {
     "process-dies": journey_process_dies,
     "first-start": journey_first_start,
     "feedback-picture": journey_feedback_picture,
+    "invite-poster": journey_invite_poster,
 }
 
 
