@@ -65,6 +65,8 @@ Rectangle {
                     id: second
                     width: Math.min(implicitWidth, root.width - 200)
                     text: root.card.secondLine
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Ui.theme.mutedText
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -89,6 +91,8 @@ Rectangle {
             objectName: "userInfoVipTime"
             width: parent.width
             text: root.card.vipTimeText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Ui.theme.bodyText
             font.pixelSize: 12
             elide: Text.ElideRight

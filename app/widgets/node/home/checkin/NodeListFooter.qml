@@ -18,6 +18,9 @@ Item {
             font.weight: Font.DemiBold
             MouseArea {
                 anchors { fill: parent; margins: -8 }
+                Accessible.role: Accessible.Button
+                Accessible.name: "每日签到"
+                Accessible.onPressAction: root.store.pressDailyCheckIn()
                 cursorShape: Qt.PointingHandCursor
                 onClicked: root.store.pressDailyCheckIn()
             }
