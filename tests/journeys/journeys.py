@@ -324,6 +324,33 @@ def journey_invite_poster(w):
         check(poster.read(8) == b"\x89PNG\r\n\x1a\n", "the saved poster is not a PNG")
 
 
+def card_figures(w):
+    """The account card of "我的" as read out: its lines, in order."""
+    desk.press(w.ui.wait(role="page tab", name="我的"))
+    w.ui.wait(role="push button", contains="问题反馈")
+    time.sleep(1)  # the card follows the session; a person reads it once it stands still
+    return [desk.name_of(n) for n in w.ui.nodes() if desk.role_of(n) == "label" and desk.name_of(n)]
+
+
+def journey_check_in(w):
+    """The daily check-in from the node list: "签到成功！", and the "我的" card shows the new figures."""
+    w.start()
+    through_guide(w)
+    before = card_figures(w)
+    w.shot("card-before")
+    desk.press(w.ui.wait(role="page tab", name="节点"))
+    desk.press(w.ui.wait("每日签到", role="push button"))
+    desk.press(w.ui.wait("签到", role="push button"))
+    w.ui.wait("签到成功！", timeout=30)
+    w.shot("checked-in")
+    desk.press(w.ui.wait("开心收下", role="push button"))
+    w.ui.wait_gone("签到成功！")
+    after = desk.wait_for("the card to show new figures", lambda: (lambda now: now if now != before else None)(
+        card_figures(w)), timeout=30)
+    w.shot("card-after")
+    print("the card before: %s\nafter: %s" % (before, after))
+
+
 def journey_process_dies(w):
     """Connected, the core is killed (kill -9): the window says so and shows the disconnected state,
     the desktop proxy is handed back; then the same for the companion."""
@@ -395,6 +422,7 @@ JOURNEYS = {
     "first-start": journey_first_start,
     "feedback-picture": journey_feedback_picture,
     "invite-poster": journey_invite_poster,
+    "check-in": journey_check_in,
 }
 
 
