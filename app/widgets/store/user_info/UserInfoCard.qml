@@ -121,6 +121,9 @@ Rectangle {
         }
         MouseArea {
             anchors.fill: parent
+            Accessible.role: Accessible.Button
+            Accessible.name: root.card.buttonText
+            Accessible.onPressAction: root.card.pressButton()
             cursorShape: Qt.PointingHandCursor
             onClicked: root.card.pressButton()
         }
