@@ -351,6 +351,49 @@ def journey_check_in(w):
     print("the card before: %s\nafter: %s" % (before, after))
 
 
+def recording_opener(w):
+    """A URL opener first on the PATH (the desktop's xdg-open) that writes down what it was given;
+    returns the file it writes to."""
+    folder = os.path.join(w.home, "opener")
+    os.makedirs(folder)
+    record = os.path.join(folder, "opened")
+    script = os.path.join(folder, "xdg-open")
+    with open(script, "w") as opener:
+        opener.write("#!/bin/sh\nprintf '%%s\\n' \"$*\" >>'%s'\n" % record)
+    os.chmod(script, 0o755)
+    w.env["PATH"] = folder + os.pathsep + w.env.get("PATH", "")
+    return record
+
+
+def journey_store_pay(w):
+    """我的 → the card's buy button → the store → 立即购买: the paying page opens in the browser
+    (a recording opener), the page's "确认支付" is sent, and the window says "支付成功"."""
+    record = recording_opener(w)
+    w.start()
+    through_guide(w)
+    desk.press(w.ui.wait(role="page tab", name="我的"))
+    w.ui.wait(role="push button", contains="问题反馈")
+    buy_entry = desk.wait_for("the card's buy button", lambda: next(
+        (n for n in w.ui.nodes() if desk.role_of(n) == "push button" and
+         any(word in desk.name_of(n) for word in ("购买", "开通", "续费", "升级"))), None))
+    desk.press(buy_entry)
+    buy = w.ui.wait(role="push button", contains="立即购买")
+    time.sleep(1)  # the page slides in; a person waits for it to stand still
+    w.shot("store")
+    desk.press(buy)
+    opened = desk.wait_for("the paying page handed to the browser",
+                           lambda: os.path.exists(record) and open(record).read().split(), timeout=30)
+    address = opened[0]
+    check(address.startswith(w.service + "/pay/"), "the browser was given %r" % address)
+    w.shot("paying")
+    # What the page's button does in the browser.
+    status = desk.run("curl", "-sS", "--noproxy", "*", "-d", "", address + "/confirm", check=False)
+    check(status.returncode == 0 and "支付成功" in status.stdout,
+          "the paying page %s answered %r" % (address, status.stdout[:200]))
+    w.ui.wait(contains="支付成功", timeout=30)
+    w.shot("paid")
+
+
 def journey_process_dies(w):
     """Connected, the core is killed (kill -9): the window says so and shows the disconnected state,
     the desktop proxy is handed back; then the same for the companion."""
@@ -423,6 +466,7 @@ JOURNEYS = {
     "feedback-picture": journey_feedback_picture,
     "invite-poster": journey_invite_poster,
     "check-in": journey_check_in,
+    "store-pay": journey_store_pay,
 }
 
 
