@@ -46,6 +46,8 @@ Rectangle {
             objectName: "userInfoEmail"
             width: parent.width
             text: root.card.email
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Ui.theme.normalText
             font.pixelSize: 15
             font.weight: Font.Bold
