@@ -394,6 +394,43 @@ def journey_store_pay(w):
     w.shot("paid")
 
 
+def sign_in(w, identifier, password):
+    """我的 → 账号切换: the identifier and password typed in, then "登录或注册" (or what the form
+    says once it knows the identifier); the "我的" card shows the account."""
+    desk.press(w.ui.wait(role="page tab", name="我的"))
+    desk.press(desk.wait_for("the 账号切换 row", lambda: w.ui.find(role="push button", contains="账号切换")))
+    time.sleep(1)  # the page slides in; a person waits for it to stand still
+    # A password field is read out as one, without its hint.
+    for field, text in ((lambda: w.ui.find("请输入您的邮箱或手机号", role="text"), identifier),
+                        (lambda: w.ui.find(role="password text"), password)):
+        desk.click(desk.wait_for("the field for %r" % text, field))
+        desk.key("ctrl+a")
+        desk.type_text(text)
+    w.shot("sign-in-" + identifier.split("@")[0])
+    submit = desk.wait_for("the form's button", lambda: next(
+        (n for n in w.ui.nodes() if desk.role_of(n) == "push button" and
+         desk.name_of(n) in ("登录或注册", "登录", "注册")), None))
+    desk.press(submit)
+    said = w.ui.wait(role="heading", contains="成功", timeout=60)
+    w.shot("signed-in-dialog-" + identifier.split("@")[0])
+    print("%s: %s" % (identifier, desk.name_of(said)))
+    desk.press(w.ui.wait("返回我的", role="push button"))
+    w.ui.wait(identifier, role="label", timeout=60)
+    w.shot("signed-in-" + identifier.split("@")[0])
+
+
+def journey_accounts(w):
+    """Register an account, switch to a second one, and log back in to the first: each time the
+    "我的" card shows the account."""
+    w.start()
+    through_guide(w)
+    stamp = str(int(time.time() * 1000))[-9:]
+    first, second = "first%s@example.com" % stamp, "second%s@example.com" % stamp
+    sign_in(w, first, "Journey-pass-1")
+    sign_in(w, second, "Journey-pass-2")
+    sign_in(w, first, "Journey-pass-1")
+
+
 def journey_process_dies(w):
     """Connected, the core is killed (kill -9): the window says so and shows the disconnected state,
     the desktop proxy is handed back; then the same for the companion."""
@@ -467,6 +504,7 @@ JOURNEYS = {
     "invite-poster": journey_invite_poster,
     "check-in": journey_check_in,
     "store-pay": journey_store_pay,
+    "accounts": journey_accounts,
 }
 
 
