@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package as a user gets it: built with cpack from an already built tree, checked with
 # lintian, desktop-file-validate and appstreamcli, installed with apt, started from /usr/bin
-# offscreen against the reference service until its first frame, and purged again, leaving
-# nothing behind.
+# offscreen against the reference service until its first frame, driven through its accessibility
+# tree on an X desktop (tests/journeys: the file chooser, and with POMAREL_JOURNEYS=0 nothing more),
+# and purged again, leaving nothing behind.
 #   tests/package/package_test.sh <build dir>
 # Skips (exit 0, with the reason) where this machine cannot install packages.
 set -euo pipefail
@@ -104,6 +105,14 @@ grep -q "screenshot saved" "$work/run.log" || fail "no first frame in the log"
 [ -d "$work/home/.local/share/com.tarvix.macos10921" ] || fail "the installed service folder's init did not make the data folder"
 say "first frame: $(file -b "$shot")"
 if [ -n "${POMAREL_PACKAGE_SHOT:-}" ]; then cp "$shot" "$POMAREL_PACKAGE_SHOT"; fi
+
+# Through the installed program on a desktop of its own: the file chooser opens (it loads QML
+# modules nothing links to, so only a run shows one missing), then the journeys of a user.
+# (process-dies joins the list once the host hands App the events of the processes it watches.)
+journeys=(chooser)
+[ "${POMAREL_JOURNEYS:-1}" = 0 ] || journeys+=(first-start feedback-picture check-in store-pay accounts)
+say "journeys: ${journeys[*]}"
+bash "$root/tests/journeys/run_journeys.sh" "$build" "${journeys[@]}" || fail "journeys through the installed program"
 
 say "purging"
 apt_retry apt-get purge -y -qq pomarel >"$work/purge.log" 2>&1 || { cat "$work/purge.log"; fail "apt-get purge"; }

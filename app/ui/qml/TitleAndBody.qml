@@ -34,6 +34,8 @@ Item {
             width: parent.width
             visible: root.title !== ""
             text: root.title
+            Accessible.role: Accessible.Heading
+            Accessible.name: text
             color: Ui.theme.normalText
             font.pixelSize: 20
             font.weight: Font.DemiBold

@@ -30,6 +30,8 @@ Item {
             // changes with its width (a binding loop).
             width: Math.min(Math.ceil(measure.advanceWidth), overlay.width * 0.8 - 36)
             text: Ui.toast.text
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             color: Ui.theme.dark ? "#111111" : "white"
             font.pixelSize: 14
             wrapMode: Text.Wrap

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs a test program on a desktop of its own: an Xvfb display and, with "trayer", Debian's
 # trayer as the XEmbed tray host (with "none", no tray host at all). Everything it started ends
-# with it.
+# with it. POMAREL_SCREEN sets the screen's size and depth (default 800x600x24).
 #   with_desktop.sh <trayer|none> <program> [arguments...]
 set -euo pipefail
 host="$1"
@@ -16,7 +16,7 @@ cleanup() {
 trap cleanup EXIT
 
 # -displayfd picks a free display number and writes it once the server accepts clients.
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${POMAREL_SCREEN:-800x600x24}" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }

@@ -57,6 +57,8 @@ Rectangle {
                 }
                 Text {
                     anchors.right: parent.right
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     text: view.store.statusText
                     color: view.store.statusColor
                     font.pixelSize: 11

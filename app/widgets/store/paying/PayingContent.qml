@@ -13,6 +13,8 @@ Column {
         objectName: "payingTitle"
         width: root.width
         text: root.store.payingTitle
+        Accessible.role: Accessible.Heading
+        Accessible.name: text
         color: Ui.theme.normalText
         font.pixelSize: 22
         font.weight: Font.Bold

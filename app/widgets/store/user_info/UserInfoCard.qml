@@ -43,6 +43,8 @@ Rectangle {
             objectName: "userInfoEmail"
             width: parent.width
             text: root.card.email
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Ui.theme.normalText
             font.pixelSize: 15
             font.weight: Font.Bold
@@ -65,6 +67,8 @@ Rectangle {
                     id: second
                     width: Math.min(implicitWidth, root.width - 200)
                     text: root.card.secondLine
+                    Accessible.role: Accessible.StaticText
+                    Accessible.name: text
                     color: Ui.theme.mutedText
                     font.pixelSize: 12
                     elide: Text.ElideRight
@@ -91,6 +95,8 @@ Rectangle {
             objectName: "userInfoVipTime"
             width: parent.width
             text: root.card.vipTimeText
+            Accessible.role: Accessible.StaticText
+            Accessible.name: text
             color: Ui.theme.bodyText
             font.pixelSize: 12
             elide: Text.ElideRight
