@@ -108,9 +108,9 @@ if [ -n "${POMAREL_PACKAGE_SHOT:-}" ]; then cp "$shot" "$POMAREL_PACKAGE_SHOT"; 
 
 # Through the installed program on a desktop of its own: the file chooser opens (it loads QML
 # modules nothing links to, so only a run shows one missing), then the journeys of a user.
-# (process-dies joins the list once the host hands App the events of the processes it watches.)
 journeys=(chooser)
-[ "${POMAREL_JOURNEYS:-1}" = 0 ] || journeys+=(first-start feedback-picture check-in store-pay accounts)
+[ "${POMAREL_JOURNEYS:-1}" = 0 ] ||
+    journeys+=(first-start process-dies feedback-picture invite-poster check-in store-pay accounts)
 say "journeys: ${journeys[*]}"
 bash "$root/tests/journeys/run_journeys.sh" "$build" "${journeys[@]}" || fail "journeys through the installed program"
 

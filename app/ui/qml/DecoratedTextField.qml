@@ -31,7 +31,6 @@ Column {
         rightPadding: 12 + suffixSlot.width
         bottomPadding: 0
         placeholderText: root.hint
-        Accessible.name: root.hint
         placeholderTextColor: "#999999"
         color: "#0B0B0B"
         font.pixelSize: 15
