@@ -449,12 +449,16 @@ def journey_process_dies(w):
                                  lambda: {p for p in desk.pids_of(path) if desk.alive(p)} - killed, timeout=60)
             for pid in pids:
                 desk.kill9(pid)
+            killed_at = time.monotonic()
             killed |= pids
             before = said
             said = desk.name_of(desk.wait_for(
                 "the window to say the %s ended" % process,
                 lambda: next((n for n in w.ui.nodes() if CORE_EXITED in desk.name_of(n) and
                               (desk.name_of(n) != before or "已断开" in desk.name_of(n))), None), timeout=20))
+            # Read through the accessibility tree, so an upper bound of what the window took.
+            print("   kill -9 of the %s -> the window says %r: %.0f ms" %
+                  (process, said, (time.monotonic() - killed_at) * 1000))
             w.shot("%s-killed-%d" % (process, attempt + 1))
             if "已断开" in said:
                 break
