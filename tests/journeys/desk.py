@@ -82,6 +82,11 @@ def checked(node):
     return states is not None and states.contains(pyatspi.STATE_CHECKED)
 
 
+def focused(node):
+    states = _states(node) if node is not None else None
+    return states is not None and states.contains(pyatspi.STATE_FOCUSED)
+
+
 def sensitive(node):
     states = _states(node) if node is not None else None
     return states is not None and states.contains(pyatspi.STATE_SENSITIVE)
@@ -209,6 +214,14 @@ def key(*names):
     for name in names:
         run("xdotool", "key", "--clearmodifiers", name)
         time.sleep(0.15)
+
+
+def focus_window(pid):
+    """Gives the program's window the keyboard, as a window manager does for the window in front
+    (this desktop has none), with the pointer resting on it; nothing is clicked."""
+    window = run("xdotool", "search", "--sync", "--onlyvisible", "--pid", str(pid)).stdout.split()[0]
+    run("xdotool", "windowfocus", window)
+    run("xdotool", "mousemove", "--window", window, "10", "10")
 
 
 def type_text(text):

@@ -177,12 +177,17 @@ def choose_mode(w, mode):
     desk.press(w.ui.wait("连接设置", role="push button"))
     name = MODES[mode]
     desk.press(w.ui.wait(name, role="radio button"))
+    back_from_mode(w, mode, lambda: desk.press(w.ui.wait("返回")))
+
+
+def back_from_mode(w, mode, back):
+    name = MODES[mode]
     w.shot("mode-" + mode)
     try:
         w.ui.wait_gone(name, timeout=5)
     except JourneyFailed:
         desk.wait_for("%s chosen" % name, lambda: desk.checked(w.ui.find(name, role="radio button")))
-        desk.press(w.ui.wait("返回"))
+        back()
         w.ui.wait_gone(name)
     w.ui.wait(role="page tab", name="节点")
 
@@ -500,7 +505,67 @@ def journey_first_start(w):
     nothing_left(w)
 
 
+def focused(w):
+    return next((n for n in w.ui.nodes() if desk.focused(n)), None)
+
+
+def tab_to(w, role, names=(), contains=None, then=None, presses=40):
+    """Tab until the focused control has that role and one of those names (or contains that text),
+    then the key `then` on it; fails naming the controls the focus passed."""
+    seen = []
+    for _ in range(presses):
+        node = focused(w)
+        name = desk.name_of(node)
+        if node is not None and desk.role_of(node) == role and (
+                name in names if contains is None else contains in name):
+            if then:
+                desk.key(then)
+            return node
+        seen.append("%s %r" % (desk.role_of(node), name) if node is not None else "nothing")
+        desk.key("Tab")
+        time.sleep(0.2)  # the focus ring moves; a person looks where it went
+    raise JourneyFailed("Tab never reached %s %r; the focus went: %s" %
+                        (role, contains or names, ", ".join(seen)))
+
+
+def journey_keyboard(w):
+    """The first start with the keys only: the guide, a node chosen, global mode, connect with
+    traffic through both ports, disconnect, "退出" from the tray menu."""
+    w.start()
+    ui = w.ui
+    ui.wait("立即体验", timeout=60)
+    desk.focus_window(w.process.pid)
+    w.shot("guide")
+    tab_to(w, "push button", ("立即体验",), then="Return")
+    ui.wait(role="page tab", name="节点")
+    wait_status(w, "未连接")
+    w.shot("home")
+    node = desk.name_of(tab_to(w, "list item", contains="未选中", then="Return")).split(",")[0]
+    desk.wait_for("%s chosen" % node,
+                  lambda: "已选中" in desk.name_of(ui.find(role="list item", contains=node + ", 延迟")))
+    w.shot("node-chosen")
+    tab_to(w, "push button", ("连接设置",), then="Return")
+    tab_to(w, "radio button", (MODES["global"],), then="space")
+    back_from_mode(w, "global", lambda: desk.key("Escape"))
+    button = tab_to(w, "push button", CONNECT_NAMES + DISCONNECT_NAMES)
+    if desk.name_of(button) in CONNECT_NAMES:  # the start's own check may have connected already
+        desk.key("Return")
+    wait_status(w, "已连接", timeout=60)
+    connect_button(w, DISCONNECT_NAMES)
+    socks, http = local_ports(w)
+    traffic_through(w, socks, http, through_node=True)
+    w.shot("connected-global")
+    tab_to(w, "push button", DISCONNECT_NAMES, then="Return")
+    wait_status(w, "未连接", timeout=60)
+    connect_button(w, CONNECT_NAMES)
+    nothing_left(w)
+    w.shot("disconnected")
+    tray_quit(w)
+    nothing_left(w)
+
+
 JOURNEYS = {
+    "keyboard": journey_keyboard,
     "chooser": journey_chooser,
     "process-dies": journey_process_dies,
     "first-start": journey_first_start,

@@ -110,7 +110,7 @@ if [ -n "${POMAREL_PACKAGE_SHOT:-}" ]; then cp "$shot" "$POMAREL_PACKAGE_SHOT"; 
 # modules nothing links to, so only a run shows one missing), then the journeys of a user.
 journeys=(chooser)
 [ "${POMAREL_JOURNEYS:-1}" = 0 ] ||
-    journeys+=(first-start process-dies feedback-picture invite-poster check-in store-pay accounts)
+    journeys+=(first-start keyboard process-dies feedback-picture invite-poster check-in store-pay accounts)
 say "journeys: ${journeys[*]}"
 bash "$root/tests/journeys/run_journeys.sh" "$build" "${journeys[@]}" || fail "journeys through the installed program"
 
