@@ -48,7 +48,7 @@ struct DialogSpec {
 
 /// Modal dialogs. `open` completes with the key of the pressed button
 /// ("yes", "no", "ok", "cancel", or a key the body component reports) or "" when dismissed; a
-/// button the spec keeps open on reports through its `onStayingPress` instead.
+/// button its DialogSpec keeps open on reports through its `onStayingPress` instead.
 class DialogService {
 public:
     virtual ~DialogService() = default;

@@ -39,7 +39,7 @@ private:
 };
 
 /// The open modal dialogs, newest last. `open` completes with the key of the pressed button
-/// ("yes", "no", "ok", "cancel") or "" when dismissed; a press closes its dialog unless the spec
+/// ("yes", "no", "ok", "cancel") or "" when dismissed; a press closes its dialog unless its DialogSpec
 /// keeps it open on that key. A dialog belongs to the page stack as it was when it opened: a page
 /// pushed later covers it (it is not drawn and leaves the back key to the page) until that page
 /// goes. The overlay renders `dialogs` and reports presses, taps outside and the back key.

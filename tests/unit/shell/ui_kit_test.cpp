@@ -322,7 +322,7 @@ TEST(Overlays, DialogCompletesWithThePressedButton) {
 }
 
 // A dialog belongs to the pages it opened over: a page pushed later covers it and takes the back
-// key; a button the spec stays open on acts without closing it.
+// key; a button its DialogSpec keeps open on acts without closing it.
 TEST(Overlays, ADialogUnderALaterPageAndAButtonThatKeepsItOpen) {
     DialogModel dialogs(nullptr, nullptr);
     dialogs.setPageDepth(1);
